@@ -1,0 +1,15 @@
+#include "fonts.h"
+#include "mainwindow.h"
+#include "navigation.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    orinote::InstallApplicationFonts();
+    orinote::MainWindow form1(orinote::AppNavigation());
+    form1.runLoadStep({});
+    form1.show();
+    return app.exec();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "columnfile.h"
+#include "columnspec.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QStringListModel>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orinote {
+
+// How far a load got. Windows stay silent either way; tests and tools look.
+struct LoadOutcome {
+    int columnsRead = 0;  // columns whose file was opened
+    ReadStatus stoppedBy = ReadStatus::Complete;
+};
+
+// A value that cannot be registered because its file could not store it.
+struct UnstorableValue {
+    int column;
+    QString character;
+};
+
+// One book: a fixed table of columns, the values of each column as a model a
+// list view can show, and the column files in one directory.
+class Book {
+public:
+    explicit Book(ColumnTable columns, QDir directory = QDir(QStringLiteral(".")));
+
+    int columnCount() const { return static_cast<int>(columns_.size()); }
+    const ColumnSpec &column(int index) const { return columns_.at(static_cast<size_t>(index)); }
+    QStringListModel *model(int index) const { return models_.at(static_cast<size_t>(index)).get(); }
+    QStringList values(int index) const { return model(index)->stringList(); }
+    QString filePath(int index) const;
+
+    // Column by column until a file cannot be opened or fails to read; a column
+    // is replaced only once its file is open.
+    LoadOutcome load();
+
+    // All or nothing: every file gets the first column's row count, and no file
+    // is replaced unless every one of them was written completely.
+    std::optional<FileError> save() const;
+
+    // Removes the first column's file only; a missing file is no error.
+    void erase() const;
+
+    // Appends one value to the end of each column, or nothing at all when a
+    // value holds a character the files cannot store.
+    std::optional<UnstorableValue> appendRow(const QStringList &row);
+
+private:
+    ColumnTable columns_;
+    QDir directory_;
+    std::vector<std::unique_ptr<QStringListModel>> models_;
+};
+
+// The converted text: for each column its label and the given text, each
+// line ending in CR LF, the last one included.
+QString ConvertedText(const ColumnTable &columns, const QStringList &texts);
+
+}  // namespace orinote

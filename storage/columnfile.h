@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace orinote {
+
+// A file error as the user should read it: which file, and the system's reason.
+struct FileError {
+    QString fileName;
+    QString reason;
+};
+
+// The bytes of a column file: one quoted line per value, CR LF after each.
+// Exactly rowCount lines are produced: missing values are written empty, values
+// past rowCount are left out. A line break inside a value becomes one space so
+// that a value never spans two lines.
+QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount);
+inline QByteArray EncodeColumn(const QStringList &values)
+{
+    return EncodeColumn(values, values.size());
+}
+
+// The values of a column file's bytes, one per line.
+QStringList DecodeColumn(QByteArrayView bytes);
+
+// Writes a whole column file, replacing it only once every byte is on disk.
+std::optional<FileError> WriteColumnFile(const QString &path, const QStringList &values);
+
+enum class ReadStatus {
+    Complete,
+    NotOpened,  // neither step ran
+    Failed,     // stopped inside the file; the values read so far were handed over
+};
+
+// Opens the file, runs onOpen once, then hands every value to onValue in order.
+ReadStatus ReadColumnFile(const QString &path, const std::function<void()> &onOpen,
+                          const std::function<void(QString &&)> &onValue);
+
+}  // namespace orinote

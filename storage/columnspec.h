@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace orinote {
+
+// One column of a book: the file that stores it and, where the book's
+// converted text labels its lines, that label.
+struct ColumnSpec {
+    QString fileName;
+    QString label;
+};
+
+using ColumnTable = std::vector<ColumnSpec>;
+
+}  // namespace orinote

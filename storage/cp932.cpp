@@ -1,0 +1,117 @@
+#include "cp932.h"
+
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace orinote {
+namespace {
+
+constexpr const char *kCodePage = "CP932";
+
+const char *Utf16Name()
+{
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+}
+
+class Converter {
+public:
+    Converter(const char *to, const char *from) : cd_(iconv_open(to, from))
+    {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert between CP932 and UTF-16");
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    // Converts as far as it can; returns false with errno set where it stopped.
+    bool run(char **in, size_t *inLeft, char **out, size_t *outLeft)
+    {
+        return iconv(cd_, in, inLeft, out, outLeft) != static_cast<size_t>(-1);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+bool IsHighSurrogateAt(QStringView text, qsizetype i)
+{
+    return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
+}
+
+}  // namespace
+
+QString DecodeCp932(QByteArrayView bytes)
+{
+    // Every character of the code page lies in the BMP and takes at least one
+    // byte, so the text never has more UTF-16 units than the input has bytes.
+    QString text(bytes.size(), Qt::Uninitialized);
+    Converter converter(Utf16Name(), kCodePage);
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char *const outStart = reinterpret_cast<char *>(text.data());
+    char *out = outStart;
+    size_t outLeft = static_cast<size_t>(bytes.size()) * sizeof(char16_t);
+    while (inLeft > 0 && !converter.run(&in, &inLeft, &out, &outLeft)) {
+        if (errno != EILSEQ && errno != EINVAL)
+            break;
+        // Invalid or truncated sequence: replace its first byte, read on.
+        const char16_t replacement = 0xFFFD;
+        std::memcpy(out, &replacement, sizeof replacement);
+        out += sizeof replacement;
+        outLeft -= sizeof replacement;
+        ++in;
+        --inLeft;
+    }
+    text.truncate((out - outStart) / static_cast<qsizetype>(sizeof(char16_t)));
+    return text;
+}
+
+QByteArray EncodeCp932(QStringView text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    Converter converter(kCodePage, Utf16Name());
+    const char *const inStart = reinterpret_cast<const char *>(text.data());
+    char *in = const_cast<char *>(inStart);
+    size_t inLeft = static_cast<size_t>(text.size()) * sizeof(char16_t);
+    char *const outStart = bytes.data();
+    char *out = outStart;
+    size_t outLeft = static_cast<size_t>(bytes.size());
+    while (inLeft > 0 && !converter.run(&in, &inLeft, &out, &outLeft)) {
+        if (errno != EILSEQ && errno != EINVAL)
+            break;
+        const qsizetype unit = (in - inStart) / static_cast<qsizetype>(sizeof(char16_t));
+        const size_t skip = (IsHighSurrogateAt(text, unit) ? 2 : 1) * sizeof(char16_t);
+        *out++ = '?';
+        --outLeft;
+        in += skip;
+        inLeft -= std::min(skip, inLeft);
+    }
+    bytes.truncate(out - outStart);
+    return bytes;
+}
+
+std::optional<UnstorableChar> FindUnstorable(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QByteArray scratch(text.size() * 2, Qt::Uninitialized);
+    Converter converter(kCodePage, Utf16Name());
+    const char *const inStart = reinterpret_cast<const char *>(text.data());
+    char *in = const_cast<char *>(inStart);
+    size_t inLeft = static_cast<size_t>(text.size()) * sizeof(char16_t);
+    char *out = scratch.data();
+    size_t outLeft = static_cast<size_t>(scratch.size());
+    if (converter.run(&in, &inLeft, &out, &outLeft))
+        return std::nullopt;
+    const qsizetype unit = (in - inStart) / static_cast<qsizetype>(sizeof(char16_t));
+    const qsizetype length = IsHighSurrogateAt(text, unit) ? 2 : 1;
+    return UnstorableChar{unit, text.mid(unit, length).toString()};
+}
+
+}  // namespace orinote

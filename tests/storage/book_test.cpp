@@ -1,0 +1,259 @@
+#include "book.h"
+#include "booktables.h"
+#include "filebytes.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace orinote {
+namespace {
+
+using test::ReadBytes;
+using test::WriteBytes;
+
+// Snapshot of every file in a directory, to prove that nothing changed.
+std::map<QString, QByteArray> Snapshot(const QDir &dir)
+{
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+        files[info.fileName()] = info.isDir() ? QByteArray("<dir>") : ReadBytes(info.filePath());
+    return files;
+}
+
+class BookTest : public testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void write(const QString &name, const QByteArray &bytes) const { WriteBytes(path(name), bytes); }
+    QByteArray read(const QString &name) const { return ReadBytes(path(name)); }
+
+    QTemporaryDir dir;
+    Book main{MainBookColumns(), QDir(dir.path())};
+};
+
+TEST(BookTables, NameTheFilesOfBothBooks)
+{
+    QStringList mainNames, secondNames;
+    for (const ColumnSpec &c : MainBookColumns())
+        mainNames << c.fileName;
+    for (const ColumnSpec &c : SecondStageColumns())
+        secondNames << c.fileName;
+    EXPECT_EQ(mainNames, QStringList({"net.data", "net2.data", "net3.data", "net4.data", "net5.data",
+                                      "net6.data", "net7.data"}));
+    ASSERT_EQ(secondNames.size(), 12);
+    EXPECT_EQ(secondNames.first(), "secondstage.data");
+    EXPECT_EQ(secondNames[1], "secondstage2.data");
+    EXPECT_EQ(secondNames.last(), "secondstage12.data");
+}
+
+TEST_F(BookTest, LoadStopsAtTheFirstFileThatCannotBeOpened)
+{
+    main.appendRow({"r1", "r2", "r3", "r4", "r5", "r6", "r7"});
+    write("net.data", "\"a\"\r\n\"b\"\r\n");
+    write("net2.data", "\"x\"\r\n");
+    write("net4.data", "\"never read\"\r\n");
+
+    const LoadOutcome outcome = main.load();
+
+    EXPECT_EQ(outcome.columnsRead, 2);
+    EXPECT_EQ(outcome.stoppedBy, ReadStatus::NotOpened);
+    EXPECT_EQ(main.values(0), QStringList({"a", "b"}));
+    EXPECT_EQ(main.values(1), QStringList({"x"}));
+    for (int k = 2; k < 7; ++k)
+        EXPECT_EQ(main.values(k), QStringList({QStringLiteral("r%1").arg(k + 1)})) << "column " << k;
+}
+
+TEST_F(BookTest, LoadTwiceGivesEachValueOnce)
+{
+    for (const ColumnSpec &c : MainBookColumns())
+        write(c.fileName, "\"1\"\r\n\"2\"\r\n");
+    main.load();
+    main.load();
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(main.values(k), QStringList({"1", "2"}));
+}
+
+TEST_F(BookTest, LoadKeepsEachFilesOwnLength)
+{
+    write("net.data", "\"1\"\r\n");
+    for (int k = 2; k <= 7; ++k)
+        write(QStringLiteral("net%1.data").arg(k), QByteArray("\"v\"\r\n").repeated(k));
+    EXPECT_EQ(main.load().stoppedBy, ReadStatus::Complete);
+    for (int k = 1; k < 7; ++k)
+        EXPECT_EQ(main.values(k).size(), k + 1);
+}
+
+TEST_F(BookTest, LoadOfADirectoryStopsLikeAMissingFile)
+{
+    write("net.data", "\"a\"\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("net2.data"));
+    main.appendRow({"", "keep", "", "", "", "", ""});
+    main.load();
+    EXPECT_EQ(main.values(0), QStringList({"a"}));
+    EXPECT_EQ(main.values(1), QStringList({"keep"}));
+}
+
+TEST_F(BookTest, SaveWritesTheFirstColumnsRowCountToEveryFile)
+{
+    main.appendRow({"n1", "e1", "x1", "u1", "o1", "p1", "q1"});
+    main.appendRow({"n2", "e2", "x2", "u2", "o2", "p2", "q2"});
+    main.model(2)->removeRows(1, 1);                      // shorter column: padded
+    main.model(3)->insertRows(2, 1);                      // longer column: cut
+    main.model(3)->setData(main.model(3)->index(2), "extra");
+
+    ASSERT_FALSE(main.save().has_value());
+
+    EXPECT_EQ(read("net.data"), QByteArray("\"n1\"\r\n\"n2\"\r\n"));
+    EXPECT_EQ(read("net3.data"), QByteArray("\"x1\"\r\n\"\"\r\n"));
+    EXPECT_EQ(read("net4.data"), QByteArray("\"u1\"\r\n\"u2\"\r\n"));
+}
+
+TEST_F(BookTest, SaveWithAnEmptyFirstColumnEmptiesEveryFile)
+{
+    main.appendRow({"n", "e", "x", "u", "o", "p", "q"});
+    main.model(0)->removeRows(0, 1);
+    ASSERT_FALSE(main.save().has_value());
+    for (const ColumnSpec &c : MainBookColumns())
+        EXPECT_EQ(read(c.fileName), QByteArray()) << c.fileName.toStdString();
+}
+
+TEST_F(BookTest, SaveMatchesTheGoldenFilesAndLoadsBack)
+{
+    main.appendRow({QStringLiteral("山田太郎"), "taro@example.com", "", "https://example.org/",
+                    QStringLiteral("ｱｲｳ ①㈱"), " spaced ", "a,b"});
+    main.appendRow({"NotData", "NotData", "NotData", "NotData", "NotData", "NotData", "NotData"});
+    ASSERT_FALSE(main.save().has_value());
+    for (const ColumnSpec &c : MainBookColumns())
+        EXPECT_EQ(read(c.fileName), ReadBytes(QStringLiteral(ORINOTE_GOLDEN_DIR "/mainbook/") + c.fileName))
+            << c.fileName.toStdString();
+
+    Book reloaded(MainBookColumns(), QDir(dir.path()));
+    reloaded.load();
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(reloaded.values(k), main.values(k));
+}
+
+// A save that fails at any column leaves every file as it was: before the
+// failing column, after it, and the failing one itself.
+class SaveFailure : public BookTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SaveFailure, LeavesEveryFileByteIdentical)
+{
+    const int failing = GetParam();
+    const ColumnTable &columns = SecondStageColumns();
+    Book book(columns, QDir(dir.path()));
+    for (int k = 0; k < 12; ++k) {
+        if (k != failing)
+            write(columns[static_cast<size_t>(k)].fileName, QByteArray("\"old\"\r\n"));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(columns[static_cast<size_t>(failing)].fileName));
+    QStringList row;
+    for (int k = 0; k < 12; ++k)
+        row << QStringLiteral("new%1").arg(k);
+    book.appendRow(row);
+    const auto before = Snapshot(QDir(dir.path()));
+
+    const auto error = book.save();
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->fileName, columns[static_cast<size_t>(failing)].fileName);
+    EXPECT_FALSE(error->reason.isEmpty());
+    EXPECT_EQ(Snapshot(QDir(dir.path())), before);
+    EXPECT_EQ(book.values(0).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachColumn, SaveFailure, testing::Range(0, 12));
+
+TEST_F(BookTest, SaveKeepsPermissionBitsAndFollowsSymlinks)
+{
+    write("net.data", "\"old\"\r\n");
+    QFile::setPermissions(path("net.data"), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    write("real/net2.data", "\"old\"\r\n");
+    ASSERT_TRUE(QFile::link(path("real/net2.data"), path("net2.data")));
+    main.appendRow({"a", "b", "c", "d", "e", "f", "g"});
+
+    ASSERT_FALSE(main.save().has_value());
+
+    constexpr auto ownerGroupOther = QFileDevice::Permissions::fromInt(0x7077);
+    EXPECT_EQ(QFile::permissions(path("net.data")) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(QFileInfo(path("net2.data")).isSymLink());
+    EXPECT_EQ(read("real/net2.data"), QByteArray("\"b\"\r\n"));
+}
+
+TEST_F(BookTest, EraseRemovesOnlyTheFirstFile)
+{
+    for (const ColumnSpec &c : MainBookColumns())
+        write(c.fileName, "\"v\"\r\n");
+    main.appendRow({"a", "b", "c", "d", "e", "f", "g"});
+
+    main.erase();
+    main.erase();  // missing now: nothing happens
+
+    EXPECT_FALSE(QFile::exists(path("net.data")));
+    for (int k = 2; k <= 7; ++k)
+        EXPECT_EQ(read(QStringLiteral("net%1.data").arg(k)), QByteArray("\"v\"\r\n"));
+    EXPECT_EQ(main.values(0), QStringList({"a"}));
+    main.load();  // finds no first file: the book stays as shown
+    EXPECT_EQ(main.values(0), QStringList({"a"}));
+}
+
+TEST_F(BookTest, AppendRowAddsOneValueToTheEndOfEachColumn)
+{
+    write("net.data", "\"a\"\r\n\"b\"\r\n");
+    main.load();  // lengths now differ: 2, 0, 0, ...
+    ASSERT_FALSE(main.appendRow({"", "NotData", "a,b", " x ", "q\"q", "", ""}).has_value());
+    EXPECT_EQ(main.values(0), QStringList({"a", "b", ""}));
+    EXPECT_EQ(main.values(1), QStringList({"NotData"}));
+    EXPECT_EQ(main.values(4), QStringList({"q\"q"}));
+}
+
+TEST_F(BookTest, AppendRowRefusesAValueTheFilesCannotStore)
+{
+    main.appendRow({"1", "2", "3", "4", "5", "6", "7"});
+    const auto refused = main.appendRow({"ok", "ok", "ok", QStringLiteral("🎉 party"), "ok", "ok", "ok"});
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->column, 3);
+    EXPECT_EQ(refused->character, QStringLiteral("🎉"));
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(main.values(k).size(), 1) << "column " << k;
+}
+
+TEST_F(BookTest, HoldsMoreRowsThanTheOldSixteenBitLimit)
+{
+    QStringList many;
+    for (int i = 0; i < 40000; ++i)
+        many << QString::number(i);
+    for (const ColumnSpec &c : MainBookColumns())
+        write(c.fileName, EncodeColumn(many));
+    main.load();
+    main.appendRow({"x", "x", "x", "x", "x", "x", "x"});
+    EXPECT_EQ(main.values(6).size(), 40001);
+    ASSERT_FALSE(main.save().has_value());
+    EXPECT_EQ(DecodeColumn(read("net7.data")).size(), 40001);
+}
+
+TEST(ConvertedText, PutsEachLabelAndTextOnItsOwnLine)
+{
+    struct Case {
+        QStringList texts;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{"", "", "", "", "", "", ""},
+         QStringLiteral("名前:\r\nE-mail:\r\nE-mail(2:\r\nURL:\r\nその他:\r\nその他:\r\nその他:\r\n")},
+        {{QStringLiteral("山田"), "", "", "", "", "", " z "},
+         QStringLiteral("名前:山田\r\nE-mail:\r\nE-mail(2:\r\nURL:\r\nその他:\r\nその他:\r\nその他: z \r\n")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ConvertedText(MainBookColumns(), c.texts), c.expected);
+
+    QStringList twelve(12);
+    twelve[2] = "t";
+    EXPECT_EQ(ConvertedText(SecondStageColumns(), twelve),
+              QStringLiteral("\r\n\r\nt\r\n") + QStringLiteral("\r\n").repeated(9));
+}
+
+}  // namespace
+}  // namespace orinote

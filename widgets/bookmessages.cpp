@@ -1,0 +1,32 @@
+#include "bookmessages.h"
+
+#include <QMessageBox>
+
+namespace orinote {
+
+QString SaveFailedMessage(const FileError &error)
+{
+    return QStringLiteral("「%1」に保存できませんでした。\n理由: %2\n\n"
+                          "どのファイルも変更していません。登録したデータは画面に残っています。")
+        .arg(error.fileName, error.reason);
+}
+
+QString UnstorableMessage(const QString &fieldName, const QString &character)
+{
+    return QStringLiteral("「%1」の「%2」はファイルに保存できない文字です。\n"
+                          "この文字を取り除いてから登録してください。登録はしていません。")
+        .arg(fieldName, character);
+}
+
+void ShowSaveFailed(QWidget *parent, const FileError &error)
+{
+    QMessageBox::warning(parent, QStringLiteral("保存できません"), SaveFailedMessage(error));
+}
+
+void ShowUnstorable(QWidget *parent, const QString &fieldName, const QString &character)
+{
+    QMessageBox::warning(parent, QStringLiteral("登録できません"),
+                         UnstorableMessage(fieldName, character));
+}
+
+}  // namespace orinote

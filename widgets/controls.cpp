@@ -1,0 +1,93 @@
+#include "controls.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QValidator>
+
+namespace orinote {
+namespace {
+
+class OneLineValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        if (input.contains(u'\r') || input.contains(u'\n')) {
+            const qsizetype before = input.size();
+            input.replace(lineBreak, QStringLiteral(" "));
+            pos = std::max<int>(0, pos - static_cast<int>(before - input.size()));
+        }
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
+QToolButton *MakeBarButton(QWidget *parent, const QString &name, const QString &caption,
+                           BarPicture picture, const QRect &geometry)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(BarIcon(picture));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLineEdit *MakeEntryField(QWidget *parent, const QString &name, const QString &text,
+                          const QRect &geometry)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setValidator(new OneLineValidator(field));
+    field->setText(text);
+    field->setGeometry(geometry);
+    return field;
+}
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption,
+                  const QPoint &topLeft)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAutoFillBackground(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->move(topLeft);
+    label->adjustSize();
+    return label;
+}
+
+QListView *MakeColumnView(QWidget *parent, const QString &name, QStringListModel *model,
+                          const QRect &geometry)
+{
+    auto *view = new QListView(parent);
+    view->setObjectName(name);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setGeometry(geometry);
+    return view;
+}
+
+QString SelectedText(const QListView *view)
+{
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : selected.first().data().toString();
+}
+
+void SetBackground(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(widget->backgroundRole(), color);
+    palette.setColor(QPalette::Button, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace orinote
