@@ -68,7 +68,7 @@ QPlainTextEdit *MakePageBox(QWidget *parent, const QRect &geometry)
     box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Tab leaves the box, as in every other text box of the program.
+    // Tab moves the focus on rather than typing a tab character.
     box->setTabChangesFocus(true);
     box->setPlainText(HelpPageText(HelpPage::Initial));
     box->setGeometry(geometry);
