@@ -10,6 +10,8 @@ PACKAGES="g++ cmake make pkgconf qt6-base-dev qt6-base-dev-tools libqt6svg6-dev 
   libgtest-dev libbenchmark-dev fonts-ipafont-gothic fonts-dejavu-extra"
 # The fuzzer (clang, libFuzzer, symbolizer) and the package checks.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev llvm dpkg-dev desktop-file-utils"
+# The real-window test: an X server, a driver, the clipboard and screenshots.
+PACKAGES="$PACKAGES xvfb xdotool xclip imagemagick"
 PACKAGES="$PACKAGES ${ORINOTE_EXTRA_PACKAGES:-}"
 
 missing=""
