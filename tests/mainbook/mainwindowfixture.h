@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QStringListModel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,7 +53,10 @@ protected:
     QStringList values(int k) const
     {
         const auto *view = window_.findChild<QListView *>(QStringLiteral("List%1").arg(k));
-        return static_cast<QStringListModel *>(view->model())->stringList();
+        QStringList shown;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            shown.append(view->model()->index(row, 0).data().toString());
+        return shown;
     }
     QString text8() { return child<QPlainTextEdit>(QStringLiteral("Text8"))->toPlainText(); }
     QString path(const QString &fileName) const { return dir_.filePath(fileName); }
