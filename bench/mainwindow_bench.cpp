@@ -1,8 +1,8 @@
 // Load and save of a 7 x 32,767-row main book through Form1 (offscreen,
 // clicking its buttons) against the book engine alone.
 #include "book.h"
+#include "bookdata.h"
 #include "booktables.h"
-#include "columnfile.h"
 #include "fonts.h"
 #include "mainwindow.h"
 
@@ -19,29 +19,6 @@ namespace {
 
 constexpr int Rows = 32767;
 
-// About 20 bytes in code page 932, ASCII and Japanese mixed.
-QString Value(int column, int row)
-{
-    switch ((row + column) % 3) {
-    case 0: return QStringLiteral("user%1@example.jp").arg(row);
-    case 1: return QStringLiteral("山田太郎%1号室").arg(row % 1000);
-    default: return QStringLiteral("ﾒﾓ: 会議 %1-%2").arg(column).arg(row);
-    }
-}
-
-void WriteBook(const QDir &dir)
-{
-    for (int k = 0; k < 7; ++k) {
-        QStringList values;
-        values.reserve(Rows);
-        for (int row = 0; row < Rows; ++row)
-            values.append(Value(k, row));
-        if (orinote::WriteColumnFile(dir.filePath(orinote::MainBookColumns()[static_cast<size_t>(k)].fileName),
-                            values))
-            std::abort();
-    }
-}
-
 void Click(orinote::MainWindow &window, const char *name)
 {
     window.findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
@@ -49,14 +26,15 @@ void Click(orinote::MainWindow &window, const char *name)
     QCoreApplication::processEvents();
 }
 
-// Keeps each benchmark's real time per iteration for the ratios.
+// Keeps each benchmark's median real time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.aggregate_name == "median")
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     std::map<std::string, double> seconds;
 };
@@ -72,7 +50,10 @@ int main(int argc, char **argv)
 
     QTemporaryDir temp;
     const QDir dir(temp.path());
-    WriteBook(dir);
+    QStringList fileNames;
+    for (const orinote::ColumnSpec &column : orinote::MainBookColumns())
+        fileNames.append(column.fileName);
+    orinote::bench::WriteSampleBook(dir, fileNames, Rows);
 
     orinote::MainWindow window({}, dir);
     window.setMessages({[](QWidget *, const orinote::FileError &) { std::abort(); },
@@ -85,22 +66,22 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("load/engine", [&](benchmark::State &state) {
         for (auto _ : state)
             book.load();
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("load/window", [&](benchmark::State &state) {
         for (auto _ : state)
             Click(window, "Command2");
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("save/engine", [&](benchmark::State &state) {
         book.load();
         for (auto _ : state)
             if (book.save())
                 state.SkipWithError("save failed");
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("save/window", [&](benchmark::State &state) {
         Click(window, "Command2");
         for (auto _ : state)
             Click(window, "Command1");
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -108,6 +89,7 @@ int main(int argc, char **argv)
 
     for (const char *operation : {"load", "save"}) {
         const std::string name(operation);
+        // Medians: the machine is shared and save syncs to disk.
         const double engine = reporter.seconds[name + "/engine"];
         const double window = reporter.seconds[name + "/window"];
         if (engine > 0)

@@ -11,7 +11,7 @@ Book::Book(ColumnTable columns, QDir directory)
 {
     models_.reserve(columns_.size());
     for (size_t i = 0; i < columns_.size(); ++i)
-        models_.push_back(std::make_unique<QStringListModel>());
+        models_.push_back(std::make_unique<ColumnModel>());
 }
 
 QString Book::filePath(int index) const
@@ -23,16 +23,20 @@ LoadOutcome Book::load()
 {
     LoadOutcome outcome;
     for (int k = 0; k < columnCount(); ++k) {
-        QStringListModel *const target = model(k);
-        QStringList read;
+        ColumnModel *const target = model(k);
+        ColumnModel::Builder read;
         const ReadStatus status = ReadColumnFile(
-            filePath(k), [target] { target->setStringList({}); },
-            [&read](QString &&value) { read.append(std::move(value)); });
+            filePath(k),
+            [target, &read](ColumnSize size) {
+                target->clear();
+                read.reserve(size.values, size.units);
+            },
+            [&read](QStringView value) { read.append(value); });
         if (status == ReadStatus::NotOpened) {
             outcome.stoppedBy = status;
             return outcome;
         }
-        target->setStringList(read);
+        target->assign(std::move(read));
         ++outcome.columnsRead;
         if (status == ReadStatus::Failed) {
             outcome.stoppedBy = status;
@@ -53,7 +57,7 @@ std::optional<FileError> Book::save() const
         auto file = std::make_unique<QSaveFile>(filePath(k));
         if (!file->open(QIODevice::WriteOnly))
             return FileError{column(k).fileName, file->errorString()};
-        const QByteArray bytes = EncodeColumn(values(k), rows);
+        const QByteArray bytes = EncodeColumn(*model(k), rows);
         if (file->write(bytes) != bytes.size() || !file->flush())
             return FileError{column(k).fileName, file->errorString()};
         pending.push_back(std::move(file));
@@ -76,12 +80,8 @@ std::optional<UnstorableValue> Book::appendRow(const QStringList &row)
         if (const auto bad = FindUnstorable(row[k]))
             return UnstorableValue{k, bad->character};
     }
-    for (int k = 0; k < columnCount(); ++k) {
-        QStringListModel *const target = model(k);
-        const int at = target->rowCount();
-        target->insertRows(at, 1);
-        target->setData(target->index(at), k < row.size() ? row[k] : QString());
-    }
+    for (int k = 0; k < columnCount(); ++k)
+        model(k)->append(k < row.size() ? QStringView(row[k]) : QStringView());
     return std::nullopt;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "columnfile.h"
+#include "columnmodel.h"
 #include "columnspec.h"
 
 #include <QDir>
 #include <QStringList>
-#include <QStringListModel>
 
 #include <memory>
 #include <optional>
@@ -33,7 +33,7 @@ public:
 
     int columnCount() const { return static_cast<int>(columns_.size()); }
     const ColumnSpec &column(int index) const { return columns_.at(static_cast<size_t>(index)); }
-    QStringListModel *model(int index) const { return models_.at(static_cast<size_t>(index)).get(); }
+    ColumnModel *model(int index) const { return models_.at(static_cast<size_t>(index)).get(); }
     QStringList values(int index) const { return model(index)->stringList(); }
     QString filePath(int index) const;
 
@@ -55,7 +55,7 @@ public:
 private:
     ColumnTable columns_;
     QDir directory_;
-    std::vector<std::unique_ptr<QStringListModel>> models_;
+    std::vector<std::unique_ptr<ColumnModel>> models_;
 };
 
 // The converted text: for each column its label and the given text, each

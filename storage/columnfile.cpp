@@ -1,5 +1,6 @@
 #include "columnfile.h"
 
+#include "columnmodel.h"
 #include "cp932.h"
 
 #include <QFile>
@@ -10,6 +11,10 @@ namespace {
 
 void AppendOnOneLine(QString &out, QStringView value)
 {
+    if (!value.contains(u'\r') && !value.contains(u'\n')) {
+        out.append(value);
+        return;
+    }
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         if (c == u'\r') {
@@ -33,22 +38,56 @@ QStringView ValueOfLine(QStringView line)
     return line.sliced(1);
 }
 
-}  // namespace
-
-QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount)
+template <typename Values>
+QByteArray EncodeValues(const Values &values, qsizetype available, qsizetype rowCount)
 {
     qsizetype units = 0;
-    for (qsizetype i = 0; i < rowCount && i < values.size(); ++i)
-        units += values[i].size();
+    for (qsizetype i = 0; i < rowCount && i < available; ++i)
+        units += QStringView(values.at(i)).size();
     QString text;
     text.reserve(units + rowCount * 4);
     for (qsizetype i = 0; i < rowCount; ++i) {
         text.append(u'"');
-        if (i < values.size())
-            AppendOnOneLine(text, values[i]);
+        if (i < available)
+            AppendOnOneLine(text, values.at(i));
         text.append(u"\"\r\n");
     }
     return EncodeCp932(text);
+}
+
+// Calls onLine for each line of the text, without its line end.
+template <typename OnLine>
+void ForEachLine(QStringView all, OnLine &&onLine)
+{
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = start;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        onLine(all.sliced(start, end - start));
+        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+qsizetype CountLines(QStringView all)
+{
+    qsizetype lines = 0;
+    ForEachLine(all, [&lines](QStringView) { ++lines; });
+    return lines;
+}
+
+}  // namespace
+
+QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount)
+{
+    return EncodeValues(values, values.size(), rowCount);
+}
+
+QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount)
+{
+    return EncodeValues(values, values.size(), rowCount);
 }
 
 QStringList DecodeColumn(QByteArrayView bytes)
@@ -56,18 +95,9 @@ QStringList DecodeColumn(QByteArrayView bytes)
     // 0x0D, 0x0A and 0x22 never occur inside a two-byte character, so the
     // lines can be split after decoding the whole file at once.
     const QString text = DecodeCp932(bytes);
-    const QStringView all(text);
     QStringList values;
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = start;
-        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
-            ++end;
-        values.append(ValueOfLine(all.sliced(start, end - start)).toString());
-        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
-    }
+    values.reserve(CountLines(text));
+    ForEachLine(text, [&values](QStringView line) { values.append(ValueOfLine(line).toString()); });
     return values;
 }
 
@@ -82,17 +112,18 @@ std::optional<FileError> WriteColumnFile(const QString &path, const QStringList 
     return std::nullopt;
 }
 
-ReadStatus ReadColumnFile(const QString &path, const std::function<void()> &onOpen,
-                          const std::function<void(QString &&)> &onValue)
+ReadStatus ReadColumnFile(const QString &path, const std::function<void(ColumnSize)> &onOpen,
+                          const std::function<void(QStringView)> &onValue)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadStatus::NotOpened;
-    onOpen();
     const QByteArray bytes = file.readAll();
     const bool failed = file.error() != QFileDevice::NoError;
-    for (QString &value : DecodeColumn(bytes))
-        onValue(std::move(value));
+    file.close();
+    const QString text = DecodeCp932(bytes);
+    onOpen(ColumnSize{CountLines(text), text.size()});
+    ForEachLine(text, [&onValue](QStringView line) { onValue(ValueOfLine(line)); });
     return failed ? ReadStatus::Failed : ReadStatus::Complete;
 }
 

@@ -10,6 +10,8 @@
 
 namespace orinote {
 
+class ColumnModel;
+
 // A file error as the user should read it: which file, and the system's reason.
 struct FileError {
     QString fileName;
@@ -21,6 +23,7 @@ struct FileError {
 // past rowCount are left out. A line break inside a value becomes one space so
 // that a value never spans two lines.
 QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount);
+QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount);
 inline QByteArray EncodeColumn(const QStringList &values)
 {
     return EncodeColumn(values, values.size());
@@ -38,8 +41,15 @@ enum class ReadStatus {
     Failed,     // stopped inside the file; the values read so far were handed over
 };
 
+// What is about to be handed over, so that the caller can make room at once.
+struct ColumnSize {
+    qsizetype values = 0;
+    qsizetype units = 0;  // UTF-16 units of all values together, at most
+};
+
 // Opens the file, runs onOpen once, then hands every value to onValue in order.
-ReadStatus ReadColumnFile(const QString &path, const std::function<void()> &onOpen,
-                          const std::function<void(QString &&)> &onValue);
+// A value is only valid during its onValue call.
+ReadStatus ReadColumnFile(const QString &path, const std::function<void(ColumnSize)> &onOpen,
+                          const std::function<void(QStringView)> &onValue);
 
 }  // namespace orinote

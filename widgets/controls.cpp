@@ -62,7 +62,7 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption,
     return label;
 }
 
-QListView *MakeColumnView(QWidget *parent, const QString &name, QStringListModel *model,
+QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemModel *model,
                           const QRect &geometry)
 {
     auto *view = new QListView(parent);

@@ -7,7 +7,7 @@
 #include <QListView>
 #include <QRect>
 #include <QString>
-#include <QStringListModel>
+#include <QAbstractItemModel>
 #include <QToolButton>
 
 class QLabel;
@@ -31,7 +31,7 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption,
                   const QPoint &topLeft);
 
 // A single-selection, read-only view of one book column.
-QListView *MakeColumnView(QWidget *parent, const QString &name, QStringListModel *model,
+QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemModel *model,
                           const QRect &geometry);
 
 // The text of the view's selected entry, or the empty text.

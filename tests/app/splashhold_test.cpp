@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace orinote::test {
@@ -20,6 +21,11 @@ const HoldCase Cases[] = {
     {"midnight restart counts on", {86398.0f, 86399.0f, 0.5f, 2.0f, 2.015625f}, 3},
     {"just before midnight, just past 4 s", {86399.5f, 0.0f, 3.5f, 3.5078125f}, 2},
 };
+
+void PrintTo(const HoldCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class HoldRule : public testing::TestWithParam<HoldCase> {};
 

@@ -127,16 +127,16 @@ TEST_F(ColumnFiles, ReadRunsTheOpeningStepOnceThenEveryValue)
     WriteBytes(path("net.data"), "\"a\"\r\n\"\"\r\n\"c\"");
     QStringList events;
     const ReadStatus status = ReadColumnFile(
-        path("net.data"), [&] { events.append("<open>"); },
-        [&](QString &&value) { events.append(value); });
+        path("net.data"), [&](ColumnSize size) { events.append(QStringLiteral("<open %1>").arg(size.values)); },
+        [&](QStringView value) { events.append(value.toString()); });
     EXPECT_EQ(status, ReadStatus::Complete);
-    EXPECT_EQ(events, QStringList({"<open>", "a", "", "c"}));
+    EXPECT_EQ(events, QStringList({"<open 3>", "a", "", "c"}));
 }
 
 TEST_F(ColumnFiles, ReadOfAMissingFileRunsNeitherStep)
 {
     int calls = 0;
-    EXPECT_EQ(ReadColumnFile(path("missing.data"), [&] { ++calls; }, [&](QString &&) { ++calls; }),
+    EXPECT_EQ(ReadColumnFile(path("missing.data"), [&](ColumnSize) { ++calls; }, [&](QStringView) { ++calls; }),
               ReadStatus::NotOpened);
     EXPECT_EQ(calls, 0);
 }
@@ -145,7 +145,7 @@ TEST_F(ColumnFiles, ReadOfAZeroByteFileOnlyOpens)
 {
     WriteBytes(path("net.data"), QByteArray());
     int opened = 0, values = 0;
-    EXPECT_EQ(ReadColumnFile(path("net.data"), [&] { ++opened; }, [&](QString &&) { ++values; }),
+    EXPECT_EQ(ReadColumnFile(path("net.data"), [&](ColumnSize) { ++opened; }, [&](QStringView) { ++values; }),
               ReadStatus::Complete);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(values, 0);

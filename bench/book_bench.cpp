@@ -1,0 +1,192 @@
+// Load and save of whole books against the floor for the same bytes: reading
+// the files, converting them to UTF-16 and back, and writing them.
+#include "book.h"
+#include "bookdata.h"
+#include "booktables.h"
+#include "columnfile.h"
+#include "cp932.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace orinote::bench {
+namespace {
+
+struct Shape {
+    const char *name;
+    const ColumnTable *columns;
+    int rows;
+};
+
+const Shape kShapes[] = {
+    {"main_7x32767", &MainBookColumns(), 32767},
+    {"second_12x200000", &SecondStageColumns(), 200000},
+};
+
+QStringList FileNames(const ColumnTable &columns)
+{
+    QStringList names;
+    for (const ColumnSpec &c : columns)
+        names << c.fileName;
+    return names;
+}
+
+struct Fixture {
+    explicit Fixture(const Shape &shape)
+    {
+        utf16Bytes = WriteSampleBook(QDir(dir.path()), FileNames(*shape.columns), shape.rows);
+    }
+    QTemporaryDir dir;
+    qint64 utf16Bytes = 0;
+};
+
+void BookLoadSave(benchmark::State &state, const Shape &shape)
+{
+    Fixture fixture(shape);
+    for (auto _ : state) {
+        Book book(*shape.columns, QDir(fixture.dir.path()));
+        book.load();
+        if (book.save())
+            state.SkipWithError("save failed");
+        benchmark::DoNotOptimize(book.model(0));
+    }
+}
+
+// The same bytes with nothing but the unavoidable work, synced like a save.
+void Floor(benchmark::State &state, const Shape &shape)
+{
+    Fixture fixture(shape);
+    const QDir dir(fixture.dir.path());
+    const QStringList names = FileNames(*shape.columns);
+    for (auto _ : state) {
+        for (const QString &name : names) {
+            QFile in(dir.filePath(name));
+            if (!in.open(QIODevice::ReadOnly))
+                state.SkipWithError("read failed");
+            const QString text = DecodeCp932(in.readAll());
+            in.close();
+            QSaveFile out(dir.filePath(name));
+            if (!out.open(QIODevice::WriteOnly) || out.write(EncodeCp932(text)) < 0 || !out.commit())
+                state.SkipWithError("write failed");
+        }
+    }
+}
+
+// Captures each benchmark's time per iteration so the ratios can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+// Resident and peak resident size of this process's memory, in KiB.
+long StatusKiB(const char *field)
+{
+    long value = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t length = std::strlen(field);
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::strncmp(line, field, length) == 0) {
+                value = std::atol(line + length);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return value;
+}
+
+long PeakRssKiB()
+{
+    return StatusKiB("VmHWM:");
+}
+
+long CurrentRssKiB()
+{
+    return StatusKiB("VmRSS:");
+}
+
+// Measured in a fresh process, so that the peak is this load and save alone.
+int MeasureMemoryChild(const Shape &shape, const QString &dir, qint64 utf16Bytes)
+{
+    const long before = CurrentRssKiB();
+    {
+        Book book(*shape.columns, QDir(dir));
+        book.load();
+        if (book.save())
+            return 2;
+    }
+    const double growth = static_cast<double>(PeakRssKiB() - before) * 1024.0;
+    std::printf("%-18s peak growth %7.1f MiB, book text (UTF-16) %6.1f MiB, ratio %.2f\n", shape.name,
+                growth / (1 << 20), static_cast<double>(utf16Bytes) / (1 << 20),
+                growth / static_cast<double>(utf16Bytes));
+    return 0;
+}
+
+void ReportMemory(const Shape &shape, int index)
+{
+    Fixture fixture(shape);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string dir = fixture.dir.path().toStdString();
+        const std::string shapeIndex = std::to_string(index);
+        const std::string bytes = std::to_string(fixture.utf16Bytes);
+        execl("/proc/self/exe", "orinote_book_bench", "--memory-child", shapeIndex.c_str(), dir.c_str(),
+              bytes.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+}  // namespace
+}  // namespace orinote::bench
+
+int main(int argc, char **argv)
+{
+    using namespace orinote::bench;
+    if (argc == 5 && std::string(argv[1]) == "--memory-child")
+        return MeasureMemoryChild(kShapes[std::stoi(argv[2])], QString::fromLocal8Bit(argv[3]),
+                                  std::stoll(argv[4]));
+    for (const Shape &shape : kShapes) {
+        benchmark::RegisterBenchmark((std::string("book_load_save/") + shape.name).c_str(),
+                                     [&shape](benchmark::State &s) { BookLoadSave(s, shape); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("floor_read_convert_write/") + shape.name).c_str(),
+                                     [&shape](benchmark::State &s) { Floor(s, shape); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nTime, book load+save / floor (target <= 2):\n");
+    for (const Shape &shape : kShapes) {
+        const double book = reporter.milliseconds[std::string("book_load_save/") + shape.name];
+        const double floor = reporter.milliseconds[std::string("floor_read_convert_write/") + shape.name];
+        if (book > 0 && floor > 0)
+            std::printf("%-18s book %8.1f ms, floor %8.1f ms, ratio %.2f\n", shape.name, book, floor,
+                        book / floor);
+    }
+    std::printf("\nPeak memory of one load+save, against the book's UTF-16 size (target <= 3):\n");
+    for (int i = 0; i < static_cast<int>(std::size(kShapes)); ++i)
+        ReportMemory(kShapes[i], i);
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "bookdata.h"
+
+#include "columnfile.h"
+
+#include <QFile>
+
+namespace orinote::bench {
+
+QStringList SampleColumn(int column, int rows)
+{
+    static const QString japanese[] = {QStringLiteral("山田太郎"), QStringLiteral("東京都港区"),
+                                       QStringLiteral("ｵﾘﾉｰﾄ"), QStringLiteral("取引先①")};
+    QStringList values;
+    values.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        if ((r + column) % 2 == 0)
+            values.append(QStringLiteral("user%1.c%2@example.jp").arg(r).arg(column).left(20));
+        else
+            values.append(japanese[(r + column) % 4] + QStringLiteral(" No.%1").arg(r));
+    }
+    return values;
+}
+
+qint64 WriteSampleBook(const QDir &dir, const QStringList &fileNames, int rows)
+{
+    qint64 utf16Bytes = 0;
+    for (int k = 0; k < fileNames.size(); ++k) {
+        const QStringList values = SampleColumn(k, rows);
+        for (const QString &v : values)
+            utf16Bytes += v.size() * 2;
+        QFile file(dir.filePath(fileNames[k]));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(EncodeColumn(values));
+    }
+    return utf16Bytes;
+}
+
+}  // namespace orinote::bench

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+namespace orinote::bench {
+
+// A column of `rows` mixed ASCII and Japanese values of about 20 bytes each
+// in code page 932, different for every column.
+QStringList SampleColumn(int column, int rows);
+
+// Writes a book's column files, each holding SampleColumn's values, into dir.
+// Returns the book's text size in UTF-16 bytes.
+qint64 WriteSampleBook(const QDir &dir, const QStringList &fileNames, int rows);
+
+}  // namespace orinote::bench

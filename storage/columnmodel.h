@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace orinote {
+
+// The values of one book column, kept as one block of text with the position
+// of each value, so that hundreds of thousands of entries cost little more
+// than their text. Views ask only for the rows they show.
+class ColumnModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // Collects values without signalling anyone; handed over with assign().
+    class Builder {
+    public:
+        void reserve(qsizetype values, qsizetype units);
+        void append(QStringView value);
+
+    private:
+        friend class ColumnModel;
+        QString text_;
+        std::vector<qsizetype> starts_;
+        std::vector<qsizetype> lengths_;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+
+    qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
+    QStringView at(qsizetype row) const;
+    QStringList stringList() const;
+
+    void append(QStringView value);
+    void assign(Builder &&values);
+    void setStringList(const QStringList &values);
+    void clear();
+
+private:
+    // Text no longer referenced piles up after edits; rebuild past this share.
+    void compactIfWasteful();
+
+    QString text_;
+    std::vector<qsizetype> starts_;
+    std::vector<qsizetype> lengths_;
+};
+
+}  // namespace orinote

@@ -1,0 +1,66 @@
+#include "columnmodel.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace orinote {
+namespace {
+
+TEST(ColumnModel, AppendsAndShowsValuesInOrder)
+{
+    ColumnModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.append(u"a");
+    model.append(u"");
+    model.append(u"名前");
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(inserted.count(), 3);
+    EXPECT_EQ(model.index(2).data().toString(), QStringLiteral("名前"));
+    EXPECT_EQ(model.index(1).data().toString(), QString());
+    EXPECT_FALSE(model.index(3).data().isValid());
+    EXPECT_FALSE(model.flags(model.index(0)).testFlag(Qt::ItemIsEditable));
+}
+
+TEST(ColumnModel, EditsKeepEveryOtherValue)
+{
+    ColumnModel model;
+    model.setStringList({"one", "two", "three"});
+    ASSERT_TRUE(model.setData(model.index(1), "zwei"));
+    ASSERT_TRUE(model.insertRows(1, 2));
+    ASSERT_TRUE(model.removeRows(0, 1));
+    EXPECT_EQ(model.stringList(), QStringList({"", "", "zwei", "three"}));
+    EXPECT_FALSE(model.removeRows(3, 2));
+    EXPECT_FALSE(model.insertRows(5, 1));
+}
+
+TEST(ColumnModel, ManyEditsDoNotLoseValues)
+{
+    // Replaced text is dropped once it outweighs the live text.
+    ColumnModel model;
+    model.setStringList(QStringList(100, QStringLiteral("x")));
+    for (int round = 0; round < 50; ++round) {
+        for (int row = 0; row < 100; ++row)
+            model.setData(model.index(row), QStringLiteral("value %1/%2").arg(row).arg(round));
+    }
+    EXPECT_EQ(model.index(0).data().toString(), QStringLiteral("value 0/49"));
+    EXPECT_EQ(model.index(99).data().toString(), QStringLiteral("value 99/49"));
+}
+
+TEST(ColumnModel, AssignReplacesEverythingWithOneReset)
+{
+    ColumnModel model;
+    model.append(u"old");
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    ColumnModel::Builder builder;
+    builder.reserve(2, 4);
+    builder.append(u"ab");
+    builder.append(u"cd");
+    model.assign(std::move(builder));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.stringList(), QStringList({"ab", "cd"}));
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace orinote
