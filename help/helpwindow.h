@@ -1,6 +1,13 @@
 #pragma once
 
+#include "helppages.h"
+
 #include <QDialog>
+#include <QPixmap>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace orinote {
 
@@ -9,6 +16,26 @@ class HelpWindow : public QDialog {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget *owner);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showPage(HelpPage page);
+
+    const QPixmap picture_;
+    // Declared in tab order: the creation order is the focus order.
+    QPushButton *const command1_;
+    QLabel *const label1_;
+    QLabel *const label2_;
+    QLabel *const label3_;
+    QPlainTextEdit *const text1_;
+    QPushButton *const command2_;
+    QPushButton *const command3_;
+    QPushButton *const command4_;
+    QLabel *const label4_;
 };
 
 }  // namespace orinote

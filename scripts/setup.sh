@@ -8,6 +8,8 @@ BUILD=${ORINOTE_BUILD_DIR:-"$ROOT/build"}
 
 PACKAGES="g++ cmake make pkgconf qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
   libgtest-dev libbenchmark-dev fonts-ipafont-gothic fonts-dejavu-extra"
+# The fuzzer (clang, libFuzzer, symbolizer) and the package checks.
+PACKAGES="$PACKAGES clang libclang-rt-14-dev llvm dpkg-dev desktop-file-utils"
 PACKAGES="$PACKAGES ${ORINOTE_EXTRA_PACKAGES:-}"
 
 missing=""

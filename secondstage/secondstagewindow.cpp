@@ -1,12 +1,270 @@
 #include "secondstagewindow.h"
 
-namespace orinote {
+#include "booktables.h"
+#include "controls.h"
+#include "stamps.h"
+#include "twips.h"
 
-SecondStageWindow::SecondStageWindow(QWidget *owner) : QDialog(owner)
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace orinote {
+namespace {
+
+const QColor kWindowColor(0xFF, 0xC0, 0x80);
+const QColor kButtonColor(0xFF, 0xE0, 0xC0);
+const QColor kTitleColor(0xC0, 0x40, 0x00);
+
+constexpr int kEntryHeight = 375;
+constexpr int kListHeight = 1110;
+
+// Row r (0 to 4) of entry boxes: title box Text(r+1), content box Text(r+6).
+constexpr int EntryTop(int row)
+{
+    return 360 + 360 * row;
+}
+
+QToolButton *BarButton(QWidget *parent, const char *name, const QString &caption,
+                       BarPicture picture, int left, int top)
+{
+    QToolButton *const button =
+        MakeBarButton(parent, QString::fromLatin1(name), caption, picture, TwipsRect(left, top, 855, 855));
+    SetBackground(button, kButtonColor);
+    return button;
+}
+
+std::array<QLineEdit *, 10> EntryBoxes(QWidget *parent)
+{
+    std::array<QLineEdit *, 10> boxes{};
+    for (int row = 0; row < 5; ++row) {
+        const QString title = QStringLiteral("Text%1").arg(row + 1);
+        const QString content = QStringLiteral("Text%1").arg(row + 6);
+        boxes[static_cast<size_t>(row)] =
+            MakeEntryField(parent, title, title, TwipsRect(120, EntryTop(row), 2415, kEntryHeight));
+        boxes[static_cast<size_t>(row + 5)] =
+            MakeEntryField(parent, content, content, TwipsRect(2520, EntryTop(row), 4215, kEntryHeight));
+    }
+    return boxes;
+}
+
+QDateEdit *DatePicker(QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(QStringLiteral("DTPicker1"));
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    picker->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+    picker->setDate(QDate(2001, 7, 7));
+    picker->setGeometry(TwipsRect(120, 2760, 1455, kEntryHeight));
+    return picker;
+}
+
+// The date and time columns stand under the picker and the clock box; the five
+// title/content pairs fill five rows to their right.
+std::array<QListView *, 12> ColumnViews(QWidget *parent, const Book &book)
+{
+    std::array<QRect, 12> places{TwipsRect(120, 3120, 1455, kListHeight),
+                                 TwipsRect(1560, 3120, 1455, kListHeight)};
+    for (int pair = 0; pair < 5; ++pair) {
+        const int top = 3120 + 1080 * pair;
+        places[static_cast<size_t>(2 + 2 * pair)] = TwipsRect(3000, top, 2415, kListHeight);
+        places[static_cast<size_t>(3 + 2 * pair)] = TwipsRect(5400, top, 4215, kListHeight);
+    }
+    std::array<QListView *, 12> views{};
+    for (int k = 0; k < 12; ++k)
+        views[static_cast<size_t>(k)] = MakeColumnView(parent, QStringLiteral("List%1").arg(k + 1),
+                                                       book.model(k), places[static_cast<size_t>(k)]);
+    return views;
+}
+
+QPushButton *PlainButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // A dialog would otherwise click the focused button on Enter.
+    button->setAutoDefault(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QPlainTextEdit *ConvertedBox(QWidget *parent)
+{
+    auto *box = new QPlainTextEdit(parent);
+    box->setObjectName(QStringLiteral("Text13"));
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setGeometry(TwipsRect(120, 4800, 2775, 3735));
+    return box;
+}
+
+QTimer *ClockTimer(QObject *parent)
+{
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    timer->setInterval(100);
+    return timer;
+}
+
+// How the unstorable-character message names a column.
+QString FieldName(int column)
+{
+    if (column == 0)
+        return QStringLiteral("日付");
+    if (column == 1)
+        return QStringLiteral("時刻");
+    const int pair = (column - 2) / 2 + 1;
+    return (column % 2 == 0 ? QStringLiteral("タイトル%1") : QStringLiteral("内容%1")).arg(pair);
+}
+
+}  // namespace
+
+SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
+    : QDialog(owner),
+      seams_(std::move(seams)),
+      book_(SecondStageColumns(), seams_.directory),
+      loadButton_(BarButton(this, "Command1", QStringLiteral("読込"), BarPicture::Load, 6960, 360)),
+      registerButton_(BarButton(this, "Command2", QStringLiteral("登録"), BarPicture::Register, 7800, 360)),
+      saveButton_(BarButton(this, "Command3", QStringLiteral("保存"), BarPicture::Save, 8640, 360)),
+      eraseButton_(BarButton(this, "Command4", QStringLiteral("消去"), BarPicture::Erase, 6960, 1200)),
+      clearButton_(BarButton(this, "Command5", QStringLiteral("クリアー"), BarPicture::Clear, 7800, 1200)),
+      exitButton_(BarButton(this, "Command7", QStringLiteral("終了"), BarPicture::Exit, 8640, 1200)),
+      entries_(EntryBoxes(this)),
+      datePicker_(DatePicker(this)),
+      clockBox_(MakeEntryField(this, QStringLiteral("Text22"), QStringLiteral("Text22"),
+                               TwipsRect(1560, 2760, 1455, kEntryHeight))),
+      columns_(ColumnViews(this, book_)),
+      convertButton_(PlainButton(this, "Command6", QStringLiteral("テキスト変換"), TwipsRect(120, 4440, 1695, 375))),
+      clearConvertedButton_(PlainButton(this, "Command8", QStringLiteral("クリヤー"), TwipsRect(1800, 4440, 1095, 375))),
+      convertedBox_(ConvertedBox(this)),
+      timer_(ClockTimer(this))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Orinote Vre3.01　　SecondStage"));
+    setWindowIcon(BarIcon(BarPicture::Second));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     resize(651, 579);
+    // Only the window colour: the plain buttons and boxes keep the system's.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kWindowColor);
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("タイトル"), TwipsRect(120, 120, 0, 0).topLeft());
+    MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("内　容"), TwipsRect(2520, 120, 0, 0).topLeft());
+    QLabel *const title =
+        MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("SecondStage"), TwipsRect(7320, 2400, 0, 0).topLeft());
+    QFont titleFont(QStringLiteral("Abadi MT Condensed Light"), 18, QFont::DemiBold);
+    title->setFont(titleFont);
+    QPalette titleColours = title->palette();
+    titleColours.setColor(QPalette::WindowText, kTitleColor);
+    title->setPalette(titleColours);
+    title->adjustSize();
+
+    registerButton_->setEnabled(false);
+    saveButton_->setEnabled(false);
+    eraseButton_->setEnabled(false);
+    clearButton_->setEnabled(false);
+
+    // Labels take no focus, so the chain holds only the controls that do.
+    QList<QWidget *> order{loadButton_, registerButton_, saveButton_, eraseButton_, clearButton_, exitButton_};
+    order.append(QList<QWidget *>(entries_.begin(), entries_.end()));
+    order.append(clockBox_);
+    order.append(QList<QWidget *>(columns_.begin(), columns_.end()));
+    order << convertedBox_ << convertButton_ << clearConvertedButton_ << datePicker_;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    loadButton_->setFocus();
+
+    connect(loadButton_, &QToolButton::clicked, this, &SecondStageWindow::load);
+    connect(registerButton_, &QToolButton::clicked, this, &SecondStageWindow::registerRow);
+    connect(saveButton_, &QToolButton::clicked, this, &SecondStageWindow::save);
+    connect(eraseButton_, &QToolButton::clicked, this, &SecondStageWindow::erase);
+    connect(clearButton_, &QToolButton::clicked, this, &SecondStageWindow::clearEntries);
+    connect(exitButton_, &QToolButton::clicked, this, &QWidget::close);
+    connect(convertButton_, &QPushButton::clicked, this, &SecondStageWindow::convert);
+    connect(clearConvertedButton_, &QPushButton::clicked, convertedBox_, &QPlainTextEdit::clear);
+    connect(timer_, &QTimer::timeout, this, &SecondStageWindow::tick);
+    timer_->start();
+
+    runLoadStep();
+}
+
+void SecondStageWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SecondStageWindow::showEvent(QShowEvent *event)
+{
+    // Centred on the screen, not over the main window the user may have moved.
+    if (!event->spontaneous()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen()->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void SecondStageWindow::runLoadStep()
+{
+    clearEntries();
+}
+
+void SecondStageWindow::tick()
+{
+    clockBox_->setText(TimeText(seams_.clock()));
+}
+
+void SecondStageWindow::load()
+{
+    for (QToolButton *const button : {registerButton_, saveButton_, eraseButton_, clearButton_})
+        button->setEnabled(true);
+    book_.load();
+}
+
+void SecondStageWindow::registerRow()
+{
+    QStringList row{DateText(datePicker_->date()), clockBox_->text()};
+    for (size_t pair = 0; pair < 5; ++pair)
+        row << entries_[pair]->text() << entries_[pair + 5]->text();
+    if (const auto refused = book_.appendRow(row))
+        seams_.unstorable(this, FieldName(refused->column), refused->character);
+}
+
+void SecondStageWindow::save()
+{
+    if (const auto error = book_.save())
+        seams_.saveFailed(this, *error);
+}
+
+void SecondStageWindow::erase()
+{
+    book_.erase();
+}
+
+void SecondStageWindow::clearEntries()
+{
+    for (QLineEdit *const box : entries_)
+        box->clear();
+}
+
+void SecondStageWindow::convert()
+{
+    QStringList texts;
+    for (const QListView *const view : columns_)
+        texts << SelectedText(view);
+    convertedBox_->setPlainText(ConvertedText(SecondStageColumns(), texts));
 }
 
 }  // namespace orinote

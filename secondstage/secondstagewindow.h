@@ -1,14 +1,73 @@
 #pragma once
 
+#include "book.h"
+#include "bookmessages.h"
+
 #include <QDialog>
+#include <QDir>
+#include <QTime>
+
+#include <array>
+#include <functional>
+
+class QDateEdit;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
 
 namespace orinote {
+
+// What the window takes from outside, so tests can fix the clock, the book's
+// directory and watch the messages without a modal box.
+struct SecondStageSeams {
+    QDir directory = QDir(QStringLiteral("."));
+    std::function<QTime()> clock = [] { return QTime::currentTime(); };
+    std::function<void(QWidget *, const FileError &)> saveFailed = ShowSaveFailed;
+    std::function<void(QWidget *, const QString &field, const QString &character)> unstorable =
+        ShowUnstorable;
+};
 
 // The SecondStage window Form3: created for one opening, shown modal over its owner.
 class SecondStageWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit SecondStageWindow(QWidget *owner);
+    explicit SecondStageWindow(QWidget *owner, SecondStageSeams seams = {});
+
+protected:
+    // Esc must not reject the dialog; Enter has no default button to click.
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void runLoadStep();
+    void tick();
+    void load();
+    void registerRow();
+    void save();
+    void erase();
+    void clearEntries();
+    void convert();
+
+    const SecondStageSeams seams_;
+    Book book_;
+
+    QToolButton *const loadButton_;
+    QToolButton *const registerButton_;
+    QToolButton *const saveButton_;
+    QToolButton *const eraseButton_;
+    QToolButton *const clearButton_;
+    QToolButton *const exitButton_;
+    const std::array<QLineEdit *, 10> entries_;  // Text1 to Text10
+    QDateEdit *const datePicker_;
+    QLineEdit *const clockBox_;
+    const std::array<QListView *, 12> columns_;  // List1 to List12
+    QPushButton *const convertButton_;
+    QPushButton *const clearConvertedButton_;
+    QPlainTextEdit *const convertedBox_;
+    QTimer *const timer_;
 };
 
 }  // namespace orinote

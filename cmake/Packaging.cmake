@@ -1,0 +1,30 @@
+# What `cmake --install` puts in place, and the Debian package CPack builds
+# from it: the program, its desktop entry and its icon, nothing else.
+include(GNUInstallDirs)
+
+install(TARGETS orinote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/orinote.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/app.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME orinote.svg)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orinote)
+set(CPACK_PACKAGE_VENDOR "Orinote")
+set(CPACK_PACKAGE_CONTACT "Orinote maintainers <orinote@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Personal lists with a Japanese user interface")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Keeps personal lists (friends, business contacts, notes) in plain column\n files in code page 932, in the folder the program starts in.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# Libraries (Qt's X11 plugin comes with libqt6gui6) are found by
+# dpkg-shlibdeps; the Japanese font the windows use is loaded at run time.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Explicit: the pictures are SVG, and this must not hinge on the linker.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libqt6svg6 (>= 6.4)")
+# Stands in for the narrow Latin font some captions ask for.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra")
+include(CPack)

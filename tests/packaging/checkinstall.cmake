@@ -1,0 +1,46 @@
+# Installs the build into PREFIX and checks what arrived there.
+cmake_minimum_required(VERSION 3.22)
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+    RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT installed)
+set(expected
+    bin/orinote
+    share/applications/orinote.desktop
+    share/icons/hicolor/scalable/apps/orinote.svg)
+if(NOT installed STREQUAL expected)
+    message(FATAL_ERROR "installed files differ\n  got:      ${installed}\n  expected: ${expected}")
+endif()
+
+execute_process(COMMAND test -x "${PREFIX}/bin/orinote" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "bin/orinote is not executable")
+endif()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
+        "${SOURCE_DIR}/resources/icons/app.svg"
+        "${PREFIX}/share/icons/hicolor/scalable/apps/orinote.svg"
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the installed icon is not the window icon")
+endif()
+
+set(desktop "${PREFIX}/share/applications/orinote.desktop")
+execute_process(COMMAND "${VALIDATE}" "${desktop}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate:\n${output}")
+endif()
+# A Japanese name in the menu, and the book files in the home folder.
+file(READ "${desktop}" entry)
+foreach(line "Name[ja]=オリノート" "Exec=sh -c \"cd ~ && exec orinote\"")
+    string(FIND "${entry}" "\n${line}\n" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "desktop entry lacks: ${line}")
+    endif()
+endforeach()

@@ -1,0 +1,27 @@
+# Builds the .deb into OUT and checks its contents and dependencies.
+cmake_minimum_required(VERSION 3.22)
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND cpack --config "${CONFIG}" -B "${OUT}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(GLOB deb "${OUT}/orinote_*.deb")
+if(NOT result EQUAL 0 OR NOT deb)
+    message(FATAL_ERROR "cpack failed:\n${output}")
+endif()
+
+execute_process(COMMAND dpkg-deb --contents "${deb}" OUTPUT_VARIABLE listing)
+string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]\n" files "${listing}")
+string(REPLACE "\n" "" files "${files}")
+set(expected
+    ./usr/bin/orinote
+    ./usr/share/applications/orinote.desktop
+    ./usr/share/icons/hicolor/scalable/apps/orinote.svg)
+if(NOT files STREQUAL expected)
+    message(FATAL_ERROR "package files differ\n  got:      ${files}\n  expected: ${expected}")
+endif()
+
+execute_process(COMMAND dpkg-deb --field "${deb}" Depends OUTPUT_VARIABLE depends)
+foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 fonts-ipafont-gothic)
+    if(NOT depends MATCHES "(^|, )${package}( |,|\n|$)")
+        message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
+    endif()
+endforeach()
