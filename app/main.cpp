@@ -1,6 +1,7 @@
 #include "fonts.h"
 #include "mainwindow.h"
 #include "navigation.h"
+#include "splash.h"
 
 #include <QApplication>
 
@@ -9,7 +10,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     orinote::InstallApplicationFonts();
     orinote::MainWindow form1(orinote::AppNavigation());
-    form1.runLoadStep({});
+    form1.runLoadStep(orinote::SplashStep());
     form1.show();
     return app.exec();
 }

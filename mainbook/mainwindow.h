@@ -1,8 +1,19 @@
 #pragma once
 
+#include "book.h"
+
+#include <QDir>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
 
 namespace orinote {
 
@@ -16,13 +27,54 @@ public:
         std::function<void(QWidget *owner)> openSecond;
     };
 
-    explicit MainWindow(Navigation navigation = {}, QWidget *parent = nullptr);
+    // How a refused save or register is told to the user; message boxes by
+    // default, tests observe them instead.
+    struct Messages {
+        std::function<void(QWidget *parent, const FileError &error)> saveFailed;
+        std::function<void(QWidget *parent, const QString &field, const QString &character)>
+            unstorable;
+    };
+
+    static constexpr int Columns = 7;
+
+    // The book's files live in directory (the working directory by default).
+    explicit MainWindow(Navigation navigation = {},
+                        const QDir &directory = QDir(QStringLiteral(".")),
+                        QWidget *parent = nullptr);
 
     // Runs before the window is first shown: the splash, then the placeholders.
     void runLoadStep(const std::function<void()> &splash);
 
+    void setMessages(Messages messages);
+
 private:
+    void load();
+    void save();
+    void registerRow();
+    void clearFields();
+    void convert();
+
+    Book book_;
     const Navigation navigation_;
+    Messages messages_;
+
+    QToolButton *const command2_;   // 読込
+    QToolButton *const command3_;   // 登録
+    QToolButton *const command1_;   // 保存
+    QToolButton *const command5_;   // 消去
+    QToolButton *const command8_;   // クリアー (entry fields)
+    QToolButton *const command6_;   // ヘルプ
+    QToolButton *const command4_;   // 終了
+    QToolButton *const command10_;  // Second
+    const std::array<QLabel *, Columns> fieldLabels_;
+    const std::array<QLineEdit *, Columns> fields_;
+    const std::array<QLabel *, Columns> headings_;
+    const std::array<QListView *, Columns> lists_;
+    QLabel *const image1_;
+    QLabel *const label6_;
+    QPushButton *const command7_;  // 変換ボタン
+    QPushButton *const command9_;  // クリアー (Text8)
+    QPlainTextEdit *const text8_;
 };
 
 }  // namespace orinote

@@ -1,0 +1,100 @@
+// Load and save of a 7 x 32,767-row main book through Form1 (offscreen,
+// clicking its buttons) against the book engine alone.
+#include "book.h"
+#include "bookdata.h"
+#include "booktables.h"
+#include "fonts.h"
+#include "mainwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int Rows = 32767;
+
+void Click(orinote::MainWindow &window, const char *name)
+{
+    window.findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
+    // Let the views lay out what they now show.
+    QCoreApplication::processEvents();
+}
+
+// Keeps each benchmark's median real time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.aggregate_name == "median")
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+    orinote::InstallApplicationFonts();
+
+    QTemporaryDir temp;
+    const QDir dir(temp.path());
+    QStringList fileNames;
+    for (const orinote::ColumnSpec &column : orinote::MainBookColumns())
+        fileNames.append(column.fileName);
+    orinote::bench::WriteSampleBook(dir, fileNames, Rows);
+
+    orinote::MainWindow window({}, dir);
+    window.setMessages({[](QWidget *, const orinote::FileError &) { std::abort(); },
+                        [](QWidget *, const QString &, const QString &) { std::abort(); }});
+    window.runLoadStep({});
+    window.show();
+    QCoreApplication::processEvents();
+    orinote::Book book(orinote::MainBookColumns(), dir);
+
+    benchmark::RegisterBenchmark("load/engine", [&](benchmark::State &state) {
+        for (auto _ : state)
+            book.load();
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("load/window", [&](benchmark::State &state) {
+        for (auto _ : state)
+            Click(window, "Command2");
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("save/engine", [&](benchmark::State &state) {
+        book.load();
+        for (auto _ : state)
+            if (book.save())
+                state.SkipWithError("save failed");
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("save/window", [&](benchmark::State &state) {
+        Click(window, "Command2");
+        for (auto _ : state)
+            Click(window, "Command1");
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    for (const char *operation : {"load", "save"}) {
+        const std::string name(operation);
+        // Medians: the machine is shared and save syncs to disk.
+        const double engine = reporter.seconds[name + "/engine"];
+        const double window = reporter.seconds[name + "/window"];
+        if (engine > 0)
+            std::printf("%s through Form1: %.1f ms, engine alone: %.1f ms, ratio %.2f (target <= 1.5)\n",
+                        operation, window, engine, window / engine);
+    }
+    return 0;
+}
