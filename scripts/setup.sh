@@ -6,7 +6,7 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ORINOTE_BUILD_DIR:-"$ROOT/build"}
 
-PACKAGES="g++ cmake make pkgconf qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+PACKAGES="g++ cmake make pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libgtest-dev libbenchmark-dev fonts-ipafont-gothic fonts-dejavu-extra"
 # The fuzzer (clang, libFuzzer, symbolizer) and the package checks.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev llvm dpkg-dev desktop-file-utils"

@@ -29,7 +29,7 @@ fail() {
 
 now() { date +%s.%N; }
 # Floating-point arithmetic and comparison through awk.
-calc() { awk "BEGIN { print $* }"; }
+calc() { awk "BEGIN { printf \"%.3f\", $* }"; }
 holds() { awk "BEGIN { exit !($*) }"; }
 
 # A free display number.
