@@ -1,14 +1,12 @@
 #include "splash.h"
 
+#include "controls.h"
 #include "pictures.h"
 #include "splashhold.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
-#include <QStyle>
 #include <QWindow>
 
 namespace orinote {
@@ -19,10 +17,7 @@ SplashWindow::SplashWindow()
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Form4"));
     setFixedSize(320, 301);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                 screen->availableGeometry())
-                 .topLeft());
+    CenterOnScreen(this);
 }
 
 void SplashWindow::paintEvent(QPaintEvent *)

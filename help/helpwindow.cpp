@@ -4,13 +4,11 @@
 #include "pictures.h"
 #include "twips.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace orinote {
 namespace {
@@ -43,22 +41,6 @@ QString Caption(const QStringView (&lines)[N])
     return list.join(u'\n');
 }
 
-// Neither default nor auto-default, so Enter never clicks a button.
-QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &caption,
-                        const QRect &geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    // Plain buttons keep the system button face on the white window.
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, QApplication::palette().color(QPalette::Button));
-    button->setPalette(palette);
-    button->setGeometry(geometry);
-    return button;
-}
-
 QPlainTextEdit *MakePageBox(QWidget *parent, const QRect &geometry)
 {
     auto *box = new QPlainTextEdit(parent);
@@ -80,7 +62,7 @@ QPlainTextEdit *MakePageBox(QWidget *parent, const QRect &geometry)
 HelpWindow::HelpWindow(QWidget *owner)
     : QDialog(owner),
       picture_(KeyboardPicture()),
-      command1_(MakeButton(this, QStringLiteral("Command1"), QStringLiteral("閉じる"),
+      command1_(MakePlainButton(this, QStringLiteral("Command1"), QStringLiteral("閉じる"),
                            TwipsRect(6120, 120, 1095, 375))),
       label1_(MakeLabel(this, QStringLiteral("Label1"),
                         QStringLiteral("ダウンロードありがとうございます。"),
@@ -91,11 +73,11 @@ HelpWindow::HelpWindow(QWidget *owner)
       label3_(MakeLabel(this, QStringLiteral("Label3"), Caption(kReleaseLines),
                         TwipsRect(3600, 1320, 2535, 900).topLeft())),
       text1_(MakePageBox(this, TwipsRect(840, 4560, 5415, 2295))),
-      command2_(MakeButton(this, QStringLiteral("Command2"), QStringLiteral("使い方（１"),
+      command2_(MakePlainButton(this, QStringLiteral("Command2"), QStringLiteral("使い方（１"),
                            TwipsRect(840, 4080, 1815, 375))),
-      command3_(MakeButton(this, QStringLiteral("Command3"), QStringLiteral("使い方（２"),
+      command3_(MakePlainButton(this, QStringLiteral("Command3"), QStringLiteral("使い方（２"),
                            TwipsRect(2640, 4080, 1815, 375))),
-      command4_(MakeButton(this, QStringLiteral("Command4"), QStringLiteral("Torlen情報"),
+      command4_(MakePlainButton(this, QStringLiteral("Command4"), QStringLiteral("Torlen情報"),
                            TwipsRect(4440, 4080, 1815, 375))),
       label4_(MakeLabel(this, QStringLiteral("Label4"), Caption(kNoticeLines),
                         TwipsRect(3600, 2640, 3495, 1080).topLeft()))
@@ -143,12 +125,8 @@ void HelpWindow::keyPressEvent(QKeyEvent *event)
 
 void HelpWindow::showEvent(QShowEvent *event)
 {
-    // Centred on the screen, not over the owner as a dialog would be.
-    if (!event->spontaneous()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen()->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (!event->spontaneous())
+        CenterOnScreen(this);
     QDialog::showEvent(event);
 }
 

@@ -5,13 +5,10 @@
 #include "controls.h"
 #include "twips.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
-#include <QStyle>
 
 namespace orinote {
 namespace {
@@ -113,16 +110,6 @@ QLabel *MakePicture(QWidget *parent)
     return image;
 }
 
-QPushButton *MakePlainButton(QWidget *parent, const QString &name, const QString &caption,
-                             const QRect &geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setGeometry(geometry);
-    return button;
-}
-
 QPlainTextEdit *MakeConversionBox(QWidget *parent)
 {
     auto *box = new QPlainTextEdit(parent);
@@ -145,7 +132,6 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     : QWidget(parent),
       book_(MainBookColumns(), directory),
       navigation_(std::move(navigation)),
-      messages_{ShowSaveFailed, ShowUnstorable},
       command2_(MakeBar(this, 0)),
       command3_(MakeBar(this, 1)),
       command1_(MakeBar(this, 2)),
@@ -220,9 +206,7 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     fields_[0]->setFocus();
 
     resize(ClientWidth, ClientHeight);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                        screen->availableGeometry()));
+    CenterOnScreen(this);
 
     // Command3 is the cancel button: Esc anywhere registers while it is enabled.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book.h"
+#include "bookmessages.h"
 
 #include <QDir>
 #include <QWidget>
@@ -29,11 +30,7 @@ public:
 
     // How a refused save or register is told to the user; message boxes by
     // default, tests observe them instead.
-    struct Messages {
-        std::function<void(QWidget *parent, const FileError &error)> saveFailed;
-        std::function<void(QWidget *parent, const QString &field, const QString &character)>
-            unstorable;
-    };
+    using Messages = BookMessages;
 
     static constexpr int Columns = 7;
 

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace orinote {
@@ -82,16 +81,6 @@ std::array<QListView *, 12> ColumnViews(QWidget *parent, const Book &book)
     return views;
 }
 
-QPushButton *PlainButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // A dialog would otherwise click the focused button on Enter.
-    button->setAutoDefault(false);
-    button->setGeometry(geometry);
-    return button;
-}
-
 QPlainTextEdit *ConvertedBox(QWidget *parent)
 {
     auto *box = new QPlainTextEdit(parent);
@@ -139,8 +128,10 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
       clockBox_(MakeEntryField(this, QStringLiteral("Text22"), QStringLiteral("Text22"),
                                TwipsRect(1560, 2760, 1455, kEntryHeight))),
       columns_(ColumnViews(this, book_)),
-      convertButton_(PlainButton(this, "Command6", QStringLiteral("テキスト変換"), TwipsRect(120, 4440, 1695, 375))),
-      clearConvertedButton_(PlainButton(this, "Command8", QStringLiteral("クリヤー"), TwipsRect(1800, 4440, 1095, 375))),
+      convertButton_(MakePlainButton(this, QStringLiteral("Command6"), QStringLiteral("テキスト変換"),
+                                     TwipsRect(120, 4440, 1695, 375))),
+      clearConvertedButton_(MakePlainButton(this, QStringLiteral("Command8"), QStringLiteral("クリヤー"),
+                                            TwipsRect(1800, 4440, 1095, 375))),
       convertedBox_(ConvertedBox(this)),
       timer_(ClockTimer(this))
 {
@@ -207,12 +198,8 @@ void SecondStageWindow::keyPressEvent(QKeyEvent *event)
 
 void SecondStageWindow::showEvent(QShowEvent *event)
 {
-    // Centred on the screen, not over the main window the user may have moved.
-    if (!event->spontaneous()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen()->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (!event->spontaneous())
+        CenterOnScreen(this);
     QDialog::showEvent(event);
 }
 
@@ -239,13 +226,13 @@ void SecondStageWindow::registerRow()
     for (size_t pair = 0; pair < 5; ++pair)
         row << entries_[pair]->text() << entries_[pair + 5]->text();
     if (const auto refused = book_.appendRow(row))
-        seams_.unstorable(this, FieldName(refused->column), refused->character);
+        seams_.messages.unstorable(this, FieldName(refused->column), refused->character);
 }
 
 void SecondStageWindow::save()
 {
     if (const auto error = book_.save())
-        seams_.saveFailed(this, *error);
+        seams_.messages.saveFailed(this, *error);
 }
 
 void SecondStageWindow::erase()

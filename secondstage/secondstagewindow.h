@@ -25,9 +25,7 @@ namespace orinote {
 struct SecondStageSeams {
     QDir directory = QDir(QStringLiteral("."));
     std::function<QTime()> clock = [] { return QTime::currentTime(); };
-    std::function<void(QWidget *, const FileError &)> saveFailed = ShowSaveFailed;
-    std::function<void(QWidget *, const QString &field, const QString &character)> unstorable =
-        ShowUnstorable;
+    BookMessages messages;
 };
 
 // The SecondStage window Form3: created for one opening, shown modal over its owner.

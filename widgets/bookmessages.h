@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace orinote {
@@ -15,5 +17,13 @@ QString UnstorableMessage(const QString &fieldName, const QString &character);
 
 void ShowSaveFailed(QWidget *parent, const FileError &error);
 void ShowUnstorable(QWidget *parent, const QString &fieldName, const QString &character);
+
+// How a book window tells the user; tests replace these to watch without a
+// modal box.
+struct BookMessages {
+    std::function<void(QWidget *parent, const FileError &error)> saveFailed = ShowSaveFailed;
+    std::function<void(QWidget *parent, const QString &field, const QString &character)> unstorable =
+        ShowUnstorable;
+};
 
 }  // namespace orinote

@@ -1,6 +1,9 @@
 #include "controls.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -62,6 +65,17 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption,
     return label;
 }
 
+QPushButton *MakePlainButton(QWidget *parent, const QString &name, const QString &caption,
+                             const QRect &geometry)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setGeometry(geometry);
+    return button;
+}
+
 QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemModel *model,
                           const QRect &geometry)
 {
@@ -85,9 +99,18 @@ void SetBackground(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(widget->backgroundRole(), color);
-    palette.setColor(QPalette::Button, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void CenterOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 }  // namespace orinote

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 class QLabel;
+class QPushButton;
 
 namespace orinote {
 
@@ -30,6 +31,10 @@ QLineEdit *MakeEntryField(QWidget *parent, const QString &name, const QString &t
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption,
                   const QPoint &topLeft);
 
+// A plain button that Enter never clicks, even in a dialog.
+QPushButton *MakePlainButton(QWidget *parent, const QString &name, const QString &caption,
+                             const QRect &geometry);
+
 // A single-selection, read-only view of one book column.
 QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemModel *model,
                           const QRect &geometry);
@@ -38,5 +43,8 @@ QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemMod
 QString SelectedText(const QListView *view);
 
 void SetBackground(QWidget *widget, const QColor &color);
+
+// Every window opens in the middle of the screen, whoever owns it.
+void CenterOnScreen(QWidget *window);
 
 }  // namespace orinote

@@ -35,8 +35,8 @@ protected:
         SecondStageSeams seams;
         seams.directory = QDir(dir.path());
         seams.clock = [this] { return now; };
-        seams.saveFailed = [this](QWidget *, const FileError &error) { saveFailures.push_back(error); };
-        seams.unstorable = [this](QWidget *, const QString &field, const QString &character) {
+        seams.messages.saveFailed = [this](QWidget *, const FileError &error) { saveFailures.push_back(error); };
+        seams.messages.unstorable = [this](QWidget *, const QString &field, const QString &character) {
             refusals.emplace_back(field, character);
         };
         return std::make_unique<SecondStageWindow>(owner, std::move(seams));
