@@ -62,6 +62,27 @@ void BookLoadSave(benchmark::State &state, const Shape &shape)
     }
 }
 
+void BookLoad(benchmark::State &state, const Shape &shape)
+{
+    Fixture fixture(shape);
+    for (auto _ : state) {
+        Book book(*shape.columns, QDir(fixture.dir.path()));
+        book.load();
+        benchmark::DoNotOptimize(book.model(0));
+    }
+}
+
+void BookSave(benchmark::State &state, const Shape &shape)
+{
+    Fixture fixture(shape);
+    Book book(*shape.columns, QDir(fixture.dir.path()));
+    book.load();
+    for (auto _ : state) {
+        if (book.save())
+            state.SkipWithError("save failed");
+    }
+}
+
 // The same bytes with nothing but the unavoidable work, synced like a save.
 void Floor(benchmark::State &state, const Shape &shape)
 {
@@ -88,8 +109,11 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            // With repetitions, the median stands for the benchmark.
+            if (run.aggregate_name.empty() || run.aggregate_name == "median")
+                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
     }
     std::map<std::string, double> milliseconds;
 };
@@ -168,6 +192,12 @@ int main(int argc, char **argv)
     for (const Shape &shape : kShapes) {
         benchmark::RegisterBenchmark((std::string("book_load_save/") + shape.name).c_str(),
                                      [&shape](benchmark::State &s) { BookLoadSave(s, shape); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("book_load/") + shape.name).c_str(),
+                                     [&shape](benchmark::State &s) { BookLoad(s, shape); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("book_save/") + shape.name).c_str(),
+                                     [&shape](benchmark::State &s) { BookSave(s, shape); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("floor_read_convert_write/") + shape.name).c_str(),
                                      [&shape](benchmark::State &s) { Floor(s, shape); })

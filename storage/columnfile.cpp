@@ -6,12 +6,18 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <vector>
+
 namespace orinote {
 namespace {
 
+// A lambda rather than a function, so that the searches inline it.
+constexpr auto IsLineBreak = [](char16_t c) { return c == u'\r' || c == u'\n'; };
+
 void AppendOnOneLine(QString &out, QStringView value)
 {
-    if (!value.contains(u'\r') && !value.contains(u'\n')) {
+    if (std::none_of(value.utf16(), value.utf16() + value.size(), IsLineBreak)) {
         out.append(value);
         return;
     }
@@ -59,15 +65,15 @@ QByteArray EncodeValues(const Values &values, qsizetype available, qsizetype row
 template <typename OnLine>
 void ForEachLine(QStringView all, OnLine &&onLine)
 {
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = start;
-        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
-            ++end;
-        onLine(all.sliced(start, end - start));
-        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
+    const char16_t *const begin = all.utf16();
+    const char16_t *const end = begin + all.size();
+    const char16_t *start = begin;
+    while (start < end) {
+        const char16_t *stop = std::find_if(start, end, IsLineBreak);
+        onLine(QStringView(start, stop));
+        if (stop < end && *stop == u'\r' && stop + 1 < end && stop[1] == u'\n')
+            ++stop;
+        start = stop + 1;
     }
 }
 
@@ -122,8 +128,11 @@ ReadStatus ReadColumnFile(const QString &path, const std::function<void(ColumnSi
     const bool failed = file.error() != QFileDevice::NoError;
     file.close();
     const QString text = DecodeCp932(bytes);
-    onOpen(ColumnSize{CountLines(text), text.size()});
-    ForEachLine(text, [&onValue](QStringView line) { onValue(ValueOfLine(line)); });
+    std::vector<QStringView> values;
+    ForEachLine(text, [&values](QStringView line) { values.push_back(ValueOfLine(line)); });
+    onOpen(ColumnSize{static_cast<qsizetype>(values.size()), text.size()});
+    for (const QStringView value : values)
+        onValue(value);
     return failed ? ReadStatus::Failed : ReadStatus::Complete;
 }
 
