@@ -5,6 +5,7 @@
 #include "booktables.h"
 #include "columnfile.h"
 #include "cp932.h"
+#include "timesreporter.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -14,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <utility>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,18 +34,10 @@ const Shape kShapes[] = {
     {"second_12x200000", &SecondStageColumns(), 200000},
 };
 
-QStringList FileNames(const ColumnTable &columns)
-{
-    QStringList names;
-    for (const ColumnSpec &c : columns)
-        names << c.fileName;
-    return names;
-}
-
 struct Fixture {
     explicit Fixture(const Shape &shape)
     {
-        utf16Bytes = WriteSampleBook(QDir(dir.path()), FileNames(*shape.columns), shape.rows);
+        utf16Bytes = WriteSampleBook(QDir(dir.path()), *shape.columns, shape.rows);
     }
     QTemporaryDir dir;
     qint64 utf16Bytes = 0;
@@ -88,9 +81,9 @@ void Floor(benchmark::State &state, const Shape &shape)
 {
     Fixture fixture(shape);
     const QDir dir(fixture.dir.path());
-    const QStringList names = FileNames(*shape.columns);
     for (auto _ : state) {
-        for (const QString &name : names) {
+        for (const BookColumn &column : *shape.columns) {
+            const QString &name = column.fileName;
             QFile in(dir.filePath(name));
             if (!in.open(QIODevice::ReadOnly))
                 state.SkipWithError("read failed");
@@ -102,21 +95,6 @@ void Floor(benchmark::State &state, const Shape &shape)
         }
     }
 }
-
-// Captures each benchmark's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            // With repetitions, the median stands for the benchmark.
-            if (run.aggregate_name.empty() || run.aggregate_name == "median")
-                milliseconds[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> milliseconds;
-};
 
 // Resident and peak resident size of this process's memory, in KiB.
 long StatusKiB(const char *field)
@@ -189,28 +167,28 @@ int main(int argc, char **argv)
     if (argc == 5 && std::string(argv[1]) == "--memory-child")
         return MeasureMemoryChild(kShapes[std::stoi(argv[2])], QString::fromLocal8Bit(argv[3]),
                                   std::stoll(argv[4]));
+    using Run = void (*)(benchmark::State &, const Shape &);
+    const std::pair<const char *, Run> kinds[] = {
+        {"book_load_save/", BookLoadSave},
+        {"book_load/", BookLoad},
+        {"book_save/", BookSave},
+        {"floor_read_convert_write/", Floor},
+    };
     for (const Shape &shape : kShapes) {
-        benchmark::RegisterBenchmark((std::string("book_load_save/") + shape.name).c_str(),
-                                     [&shape](benchmark::State &s) { BookLoadSave(s, shape); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("book_load/") + shape.name).c_str(),
-                                     [&shape](benchmark::State &s) { BookLoad(s, shape); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("book_save/") + shape.name).c_str(),
-                                     [&shape](benchmark::State &s) { BookSave(s, shape); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("floor_read_convert_write/") + shape.name).c_str(),
-                                     [&shape](benchmark::State &s) { Floor(s, shape); })
-            ->Unit(benchmark::kMillisecond);
+        for (const auto &[prefix, run] : kinds) {
+            benchmark::RegisterBenchmark((std::string(prefix) + shape.name).c_str(),
+                                         [&shape, run = run](benchmark::State &s) { run(s, shape); })
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nTime, book load+save / floor (target <= 2):\n");
     for (const Shape &shape : kShapes) {
-        const double book = reporter.milliseconds[std::string("book_load_save/") + shape.name];
-        const double floor = reporter.milliseconds[std::string("floor_read_convert_write/") + shape.name];
+        const double book = reporter.times[std::string("book_load_save/") + shape.name];
+        const double floor = reporter.times[std::string("floor_read_convert_write/") + shape.name];
         if (book > 0 && floor > 0)
             std::printf("%-18s book %8.1f ms, floor %8.1f ms, ratio %.2f\n", shape.name, book, floor,
                         book / floor);

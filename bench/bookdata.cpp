@@ -21,14 +21,14 @@ QStringList SampleColumn(int column, int rows)
     return values;
 }
 
-qint64 WriteSampleBook(const QDir &dir, const QStringList &fileNames, int rows)
+qint64 WriteSampleBook(const QDir &dir, const ColumnTable &columns, int rows)
 {
     qint64 utf16Bytes = 0;
-    for (int k = 0; k < fileNames.size(); ++k) {
+    for (int k = 0; k < static_cast<int>(columns.size()); ++k) {
         const QStringList values = SampleColumn(k, rows);
         for (const QString &v : values)
             utf16Bytes += v.size() * 2;
-        QFile file(dir.filePath(fileNames[k]));
+        QFile file(dir.filePath(columns[static_cast<size_t>(k)].fileName));
         if (file.open(QIODevice::WriteOnly))
             file.write(EncodeColumn(values));
     }

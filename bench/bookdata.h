@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bookcolumn.h"
+
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,6 @@ QStringList SampleColumn(int column, int rows);
 
 // Writes a book's column files, each holding SampleColumn's values, into dir.
 // Returns the book's text size in UTF-16 bytes.
-qint64 WriteSampleBook(const QDir &dir, const QStringList &fileNames, int rows);
+qint64 WriteSampleBook(const QDir &dir, const ColumnTable &columns, int rows);
 
 }  // namespace orinote::bench

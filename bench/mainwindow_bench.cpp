@@ -5,6 +5,7 @@
 #include "booktables.h"
 #include "fonts.h"
 #include "mainwindow.h"
+#include "timesreporter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -26,19 +26,6 @@ void Click(orinote::MainWindow &window, const char *name)
     QCoreApplication::processEvents();
 }
 
-// Keeps each benchmark's median real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.aggregate_name == "median")
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -50,10 +37,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir temp;
     const QDir dir(temp.path());
-    QStringList fileNames;
-    for (const orinote::ColumnSpec &column : orinote::MainBookColumns())
-        fileNames.append(column.fileName);
-    orinote::bench::WriteSampleBook(dir, fileNames, Rows);
+    orinote::bench::WriteSampleBook(dir, orinote::MainBookColumns(), Rows);
 
     orinote::MainWindow window({}, dir);
     window.setMessages({[](QWidget *, const orinote::FileError &) { std::abort(); },
@@ -83,15 +67,15 @@ int main(int argc, char **argv)
             Click(window, "Command1");
     })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-    RatioReporter reporter;
+    orinote::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     for (const char *operation : {"load", "save"}) {
         const std::string name(operation);
         // Medians: the machine is shared and save syncs to disk.
-        const double engine = reporter.seconds[name + "/engine"];
-        const double window = reporter.seconds[name + "/window"];
+        const double engine = reporter.times[name + "/engine"];
+        const double window = reporter.times[name + "/window"];
         if (engine > 0)
             std::printf("%s through Form1: %.1f ms, engine alone: %.1f ms, ratio %.2f (target <= 1.5)\n",
                         operation, window, engine, window / engine);

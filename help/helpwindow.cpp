@@ -4,7 +4,6 @@
 #include "pictures.h"
 #include "twips.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -60,7 +59,7 @@ QPlainTextEdit *MakePageBox(QWidget *parent, const QRect &geometry)
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget *owner)
-    : QDialog(owner),
+    : PlainDialog(owner),
       picture_(KeyboardPicture()),
       command1_(MakePlainButton(this, QStringLiteral("Command1"), QStringLiteral("閉じる"),
                            TwipsRect(6120, 120, 1095, 375))),
@@ -107,27 +106,6 @@ void HelpWindow::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     QPainter(this).drawPixmap(0, 0, picture_);
-}
-
-void HelpWindow::keyPressEvent(QKeyEvent *event)
-{
-    // The window has no default and no cancel button: Enter and Esc do nothing.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
-}
-
-void HelpWindow::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        CenterOnScreen(this);
-    QDialog::showEvent(event);
 }
 
 }  // namespace orinote

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "plaindialog.h"
 #include "helppages.h"
 
-#include <QDialog>
 #include <QPixmap>
 
 class QLabel;
@@ -12,15 +12,13 @@ class QPushButton;
 namespace orinote {
 
 // The help window Form2: created for one opening, shown modal over its owner.
-class HelpWindow : public QDialog {
+class HelpWindow : public PlainDialog {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget *owner);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void showPage(HelpPage page);

@@ -179,10 +179,7 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, WindowColor);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    SetBackground(this, WindowColor);
 
     for (int k = 0; k < 4; ++k) {
         QPalette white = lists_[static_cast<size_t>(k)]->palette();

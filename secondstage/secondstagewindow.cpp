@@ -6,7 +6,6 @@
 #include "twips.h"
 
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -114,7 +113,7 @@ QString FieldName(int column)
 }  // namespace
 
 SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
-    : QDialog(owner),
+    : PlainDialog(owner),
       seams_(std::move(seams)),
       book_(SecondStageColumns(), seams_.directory),
       loadButton_(BarButton(this, "Command1", QStringLiteral("読込"), BarPicture::Load, 6960, 360)),
@@ -141,11 +140,7 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     resize(651, 579);
-    // Only the window colour: the plain buttons and boxes keep the system's.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, kWindowColor);
-    setPalette(colours);
-    setAutoFillBackground(true);
+    SetBackground(this, kWindowColor);
 
     MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("タイトル"), TwipsRect(120, 120, 0, 0).topLeft());
     MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("内　容"), TwipsRect(2520, 120, 0, 0).topLeft());
@@ -185,22 +180,6 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
     timer_->start();
 
     runLoadStep();
-}
-
-void SecondStageWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void SecondStageWindow::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        CenterOnScreen(this);
-    QDialog::showEvent(event);
 }
 
 void SecondStageWindow::runLoadStep()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "plaindialog.h"
 #include "book.h"
 #include "bookmessages.h"
 
-#include <QDialog>
 #include <QDir>
 #include <QTime>
 
@@ -29,15 +29,10 @@ struct SecondStageSeams {
 };
 
 // The SecondStage window Form3: created for one opening, shown modal over its owner.
-class SecondStageWindow : public QDialog {
+class SecondStageWindow : public PlainDialog {
     Q_OBJECT
 public:
     explicit SecondStageWindow(QWidget *owner, SecondStageSeams seams = {});
-
-protected:
-    // Esc must not reject the dialog; Enter has no default button to click.
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void runLoadStep();

@@ -2,7 +2,7 @@
 
 #include "columnfile.h"
 #include "columnmodel.h"
-#include "columnspec.h"
+#include "bookcolumn.h"
 
 #include <QDir>
 #include <QStringList>
@@ -32,7 +32,7 @@ public:
     explicit Book(ColumnTable columns, QDir directory = QDir(QStringLiteral(".")));
 
     int columnCount() const { return static_cast<int>(columns_.size()); }
-    const ColumnSpec &column(int index) const { return columns_.at(static_cast<size_t>(index)); }
+    const BookColumn &column(int index) const { return columns_.at(static_cast<size_t>(index)); }
     ColumnModel *model(int index) const { return models_.at(static_cast<size_t>(index)).get(); }
     QStringList values(int index) const { return model(index)->stringList(); }
     QString filePath(int index) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "columnspec.h"
+#include "bookcolumn.h"
 
 namespace orinote {
 

@@ -45,8 +45,9 @@ QStringView ValueOfLine(QStringView line)
 }
 
 template <typename Values>
-QByteArray EncodeValues(const Values &values, qsizetype available, qsizetype rowCount)
+QByteArray EncodeValues(const Values &values, qsizetype rowCount)
 {
+    const qsizetype available = values.size();
     qsizetype units = 0;
     for (qsizetype i = 0; i < rowCount && i < available; ++i)
         units += QStringView(values.at(i)).size();
@@ -61,49 +62,42 @@ QByteArray EncodeValues(const Values &values, qsizetype available, qsizetype row
     return EncodeCp932(text);
 }
 
-// Calls onLine for each line of the text, without its line end.
-template <typename OnLine>
-void ForEachLine(QStringView all, OnLine &&onLine)
+// The values of a decoded column file, one per line, as views into text. A
+// line ends at CR LF, a lone LF or a lone CR. 0x0D, 0x0A and 0x22 never occur
+// inside a two-byte character, so the lines can be split after decoding.
+std::vector<QStringView> ValuesOf(QStringView text)
 {
-    const char16_t *const begin = all.utf16();
-    const char16_t *const end = begin + all.size();
-    const char16_t *start = begin;
+    std::vector<QStringView> values;
+    const char16_t *const end = text.utf16() + text.size();
+    const char16_t *start = text.utf16();
     while (start < end) {
         const char16_t *stop = std::find_if(start, end, IsLineBreak);
-        onLine(QStringView(start, stop));
+        values.push_back(ValueOfLine(QStringView(start, stop)));
         if (stop < end && *stop == u'\r' && stop + 1 < end && stop[1] == u'\n')
             ++stop;
         start = stop + 1;
     }
-}
-
-qsizetype CountLines(QStringView all)
-{
-    qsizetype lines = 0;
-    ForEachLine(all, [&lines](QStringView) { ++lines; });
-    return lines;
+    return values;
 }
 
 }  // namespace
 
 QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount)
 {
-    return EncodeValues(values, values.size(), rowCount);
+    return EncodeValues(values, rowCount);
 }
 
 QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount)
 {
-    return EncodeValues(values, values.size(), rowCount);
+    return EncodeValues(values, rowCount);
 }
 
 QStringList DecodeColumn(QByteArrayView bytes)
 {
-    // 0x0D, 0x0A and 0x22 never occur inside a two-byte character, so the
-    // lines can be split after decoding the whole file at once.
     const QString text = DecodeCp932(bytes);
     QStringList values;
-    values.reserve(CountLines(text));
-    ForEachLine(text, [&values](QStringView line) { values.append(ValueOfLine(line).toString()); });
+    for (const QStringView value : ValuesOf(text))
+        values.append(value.toString());
     return values;
 }
 
@@ -128,8 +122,7 @@ ReadStatus ReadColumnFile(const QString &path, const std::function<void(ColumnSi
     const bool failed = file.error() != QFileDevice::NoError;
     file.close();
     const QString text = DecodeCp932(bytes);
-    std::vector<QStringView> values;
-    ForEachLine(text, [&values](QStringView line) { values.push_back(ValueOfLine(line)); });
+    const std::vector<QStringView> values = ValuesOf(text);
     onOpen(ColumnSize{static_cast<qsizetype>(values.size()), text.size()});
     for (const QStringView value : values)
         onValue(value);

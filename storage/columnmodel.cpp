@@ -16,6 +16,12 @@ void ColumnModel::Builder::append(QStringView value)
     text_.append(value);
 }
 
+QStringView ColumnModel::Builder::at(qsizetype row) const
+{
+    const auto r = static_cast<size_t>(row);
+    return QStringView(text_).sliced(starts_[r], lengths_[r]);
+}
+
 int ColumnModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(size());
@@ -40,9 +46,9 @@ bool ColumnModel::setData(const QModelIndex &index, const QVariant &value, int r
         return false;
     const QString text = value.toString();
     const auto row = static_cast<size_t>(index.row());
-    starts_[row] = text_.size();
-    lengths_[row] = text.size();
-    text_.append(text);
+    values_.starts_[row] = values_.text_.size();
+    values_.lengths_[row] = text.size();
+    values_.text_.append(text);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     compactIfWasteful();
     return true;
@@ -53,8 +59,8 @@ bool ColumnModel::insertRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || row > size() || count < 1)
         return false;
     beginInsertRows(QModelIndex(), row, row + count - 1);
-    starts_.insert(starts_.begin() + row, static_cast<size_t>(count), text_.size());
-    lengths_.insert(lengths_.begin() + row, static_cast<size_t>(count), 0);
+    values_.starts_.insert(values_.starts_.begin() + row, static_cast<size_t>(count), values_.text_.size());
+    values_.lengths_.insert(values_.lengths_.begin() + row, static_cast<size_t>(count), 0);
     endInsertRows();
     return true;
 }
@@ -64,17 +70,11 @@ bool ColumnModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count < 1 || row + count > size())
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
-    starts_.erase(starts_.begin() + row, starts_.begin() + row + count);
-    lengths_.erase(lengths_.begin() + row, lengths_.begin() + row + count);
+    values_.starts_.erase(values_.starts_.begin() + row, values_.starts_.begin() + row + count);
+    values_.lengths_.erase(values_.lengths_.begin() + row, values_.lengths_.begin() + row + count);
     endRemoveRows();
     compactIfWasteful();
     return true;
-}
-
-QStringView ColumnModel::at(qsizetype row) const
-{
-    const auto r = static_cast<size_t>(row);
-    return QStringView(text_).sliced(starts_[r], lengths_[r]);
 }
 
 QStringList ColumnModel::stringList() const
@@ -90,18 +90,14 @@ void ColumnModel::append(QStringView value)
 {
     const int row = static_cast<int>(size());
     beginInsertRows(QModelIndex(), row, row);
-    starts_.push_back(text_.size());
-    lengths_.push_back(value.size());
-    text_.append(value);
+    values_.append(value);
     endInsertRows();
 }
 
 void ColumnModel::assign(Builder &&values)
 {
     beginResetModel();
-    text_ = std::move(values.text_);
-    starts_ = std::move(values.starts_);
-    lengths_ = std::move(values.lengths_);
+    values_ = std::move(values);
     endResetModel();
 }
 
@@ -125,18 +121,15 @@ void ColumnModel::clear()
 void ColumnModel::compactIfWasteful()
 {
     qsizetype used = 0;
-    for (const qsizetype length : lengths_)
+    for (const qsizetype length : values_.lengths_)
         used += length;
-    if (text_.size() < 1024 || used * 2 >= text_.size())
+    if (values_.text_.size() < 1024 || used * 2 >= values_.text_.size())
         return;
-    QString compact;
-    compact.reserve(used);
-    for (size_t row = 0; row < starts_.size(); ++row) {
-        const qsizetype start = compact.size();
-        compact.append(QStringView(text_).sliced(starts_[row], lengths_[row]));
-        starts_[row] = start;
-    }
-    text_ = std::move(compact);
+    Builder compact;
+    compact.reserve(size(), used);
+    for (qsizetype row = 0; row < size(); ++row)
+        compact.append(at(row));
+    values_ = std::move(compact);
 }
 
 }  // namespace orinote

@@ -15,11 +15,14 @@ namespace orinote {
 class ColumnModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // Collects values without signalling anyone; handed over with assign().
+    // The values themselves: one text and where each value stands in it.
+    // Filled without signalling anyone, then handed over with assign().
     class Builder {
     public:
         void reserve(qsizetype values, qsizetype units);
         void append(QStringView value);
+        qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
+        QStringView at(qsizetype row) const;
 
     private:
         friend class ColumnModel;
@@ -37,8 +40,8 @@ public:
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
-    qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
-    QStringView at(qsizetype row) const;
+    qsizetype size() const { return values_.size(); }
+    QStringView at(qsizetype row) const { return values_.at(row); }
     QStringList stringList() const;
 
     void append(QStringView value);
@@ -50,9 +53,7 @@ private:
     // Text no longer referenced piles up after edits; rebuild past this share.
     void compactIfWasteful();
 
-    QString text_;
-    std::vector<qsizetype> starts_;
-    std::vector<qsizetype> lengths_;
+    Builder values_;
 };
 
 }  // namespace orinote

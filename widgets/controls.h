@@ -42,6 +42,7 @@ QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemMod
 // The text of the view's selected entry, or the empty text.
 QString SelectedText(const QListView *view);
 
+// The colour behind a window or a button; a window's children keep their own.
 void SetBackground(QWidget *widget, const QColor &color);
 
 // Every window opens in the middle of the screen, whoever owns it.

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDirIterator>
 #include <QTest>
 
 #include <map>
@@ -16,18 +15,6 @@ namespace {
 
 const QStringList NeedLoad{"Command1", "Command3", "Command5", "Command8"};
 const QStringList NotData(7, QStringLiteral("NotData"));
-
-// Every file and directory under dir with its bytes ("<dir>" for directories).
-std::map<QString, QByteArray> Snapshot(const QString &dir)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        files[info.fileName()] = info.isDir() ? QByteArray("<dir>") : ReadBytes(info.filePath());
-    }
-    return files;
-}
 
 class BookButtonsTest : public MainWindowTest {
 protected:
@@ -58,7 +45,7 @@ TEST_F(BookButtonsTest, LoadEnablesTheBookButtonsEvenWithoutFiles)
     for (const QString &name : NeedLoad)
         EXPECT_TRUE(child(name)->isEnabled()) << name.toStdString();
     expectEveryList({});
-    EXPECT_TRUE(Snapshot(dir_.path()).empty()) << "load creates no file";
+    EXPECT_TRUE(SnapshotDir(dir_.path()).empty()) << "load creates no file";
 }
 
 TEST_F(BookButtonsTest, LoadShowsEachFileInItsListAndStopsAtAMissingOne)
@@ -123,7 +110,7 @@ TEST_F(BookButtonsTest, RegisterAppendsTheFieldsAsTheyStand)
         EXPECT_EQ(field(k)->text(), "") << "Clear empties Text" << k;
     click(QStringLiteral("Command3"));
     expectEveryList({"NotData", "NotData", ""});
-    EXPECT_TRUE(Snapshot(dir_.path()).empty()) << "register and clear write nothing";
+    EXPECT_TRUE(SnapshotDir(dir_.path()).empty()) << "register and clear write nothing";
 }
 
 TEST_F(BookButtonsTest, RegisteredRowsSaveAsTheGoldenFiles)
@@ -136,7 +123,7 @@ TEST_F(BookButtonsTest, RegisteredRowsSaveAsTheGoldenFiles)
     click(QStringLiteral("Command1"));
 
     EXPECT_TRUE(saveFailures_.empty());
-    for (const ColumnSpec &column : MainBookColumns())
+    for (const BookColumn &column : MainBookColumns())
         EXPECT_EQ(ReadBytes(path(column.fileName)),
                   ReadBytes(QStringLiteral(ORINOTE_GOLDEN_DIR "/mainbook/") + column.fileName))
             << column.fileName.toStdString();
@@ -174,7 +161,7 @@ TEST_F(BookButtonsTest, AFailedSaveKeepsTheWindowTheListsAndEveryFile)
     writeBook({{"old"}, {"old2"}});
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("net3.data")));
     ASSERT_FALSE(WriteColumnFile(path(QStringLiteral("net7.data")), {"old7"}));
-    const auto filesBefore = Snapshot(dir_.path());
+    const auto filesBefore = SnapshotDir(dir_.path());
 
     window_.show();
     click(QStringLiteral("Command2"));
@@ -187,21 +174,21 @@ TEST_F(BookButtonsTest, AFailedSaveKeepsTheWindowTheListsAndEveryFile)
     EXPECT_FALSE(saveFailures_[0].reason.isEmpty());
     EXPECT_TRUE(window_.isVisible());
     EXPECT_EQ(allValues(), listsBefore);
-    EXPECT_EQ(Snapshot(dir_.path()), filesBefore);
+    EXPECT_EQ(SnapshotDir(dir_.path()), filesBefore);
 }
 
 TEST_F(BookButtonsTest, EraseDeletesOnlyTheFirstFile)
 {
     writeBook({{"a"}, {"b"}, {"c"}});
     click(QStringLiteral("Command2"));
-    auto files = Snapshot(dir_.path());
+    auto files = SnapshotDir(dir_.path());
     click(QStringLiteral("Command5"));
     files.erase(QStringLiteral("net.data"));
-    EXPECT_EQ(Snapshot(dir_.path()), files);
+    EXPECT_EQ(SnapshotDir(dir_.path()), files);
     EXPECT_EQ(values(1), QStringList({"a"})) << "the window still shows every entry";
 
     click(QStringLiteral("Command5"));  // nothing left to delete
-    EXPECT_EQ(Snapshot(dir_.path()), files);
+    EXPECT_EQ(SnapshotDir(dir_.path()), files);
 }
 
 TEST_F(BookButtonsTest, HelpAndSecondOpenTheirWindowOverForm1)
@@ -219,10 +206,10 @@ TEST_F(BookButtonsTest, ExitClosesWithoutSaving)
     window_.show();
     click(QStringLiteral("Command2"));
     click(QStringLiteral("Command3"));
-    const auto files = Snapshot(dir_.path());
+    const auto files = SnapshotDir(dir_.path());
     click(QStringLiteral("Command4"));
     EXPECT_FALSE(window_.isVisible());
-    EXPECT_EQ(Snapshot(dir_.path()), files);
+    EXPECT_EQ(SnapshotDir(dir_.path()), files);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow.h"
+#include "shownvalues.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -52,11 +53,7 @@ protected:
     QListView *list(int k) { return child<QListView>(QStringLiteral("List%1").arg(k)); }
     QStringList values(int k) const
     {
-        const auto *view = window_.findChild<QListView *>(QStringLiteral("List%1").arg(k));
-        QStringList shown;
-        for (int row = 0; row < view->model()->rowCount(); ++row)
-            shown.append(view->model()->index(row, 0).data().toString());
-        return shown;
+        return ShownValues(window_.findChild<QListView *>(QStringLiteral("List%1").arg(k)));
     }
     QString text8() { return child<QPlainTextEdit>(QStringLiteral("Text8"))->toPlainText(); }
     QString path(const QString &fileName) const { return dir_.filePath(fileName); }

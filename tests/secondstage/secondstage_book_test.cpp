@@ -1,6 +1,5 @@
 #include "secondstagefixture.h"
 
-#include <QDirIterator>
 
 #include <map>
 
@@ -11,15 +10,6 @@ const QStringList kFiles{"secondstage.data",   "secondstage2.data",  "secondstag
                          "secondstage4.data",  "secondstage5.data",  "secondstage6.data",
                          "secondstage7.data",  "secondstage8.data",  "secondstage9.data",
                          "secondstage10.data", "secondstage11.data", "secondstage12.data"};
-
-// Every entry of a directory with its bytes, to prove that nothing changed.
-std::map<QString, QByteArray> Snapshot(const QString &path)
-{
-    std::map<QString, QByteArray> files;
-    for (const QFileInfo &info : QDir(path).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-        files[info.fileName()] = info.isDir() ? QByteArray("<dir>") : ReadBytes(info.filePath());
-    return files;
-}
 
 TEST(Stamps, HaveFixedFormsWhateverTheLocale)
 {
@@ -218,7 +208,7 @@ TEST_F(SecondStageTest, EnterAndEscClickNothing)
     EXPECT_EQ(allValues(), std::vector<QStringList>(12));
     EXPECT_EQ(text("Text1"), "typed");
     EXPECT_EQ(child<QPlainTextEdit>("Text13")->toPlainText(), "keep");
-    EXPECT_EQ(Snapshot(dir.path()), (std::map<QString, QByteArray>{{"secondstage.data", stored}}));
+    EXPECT_EQ(SnapshotDir(dir.path()), (std::map<QString, QByteArray>{{"secondstage.data", stored}}));
 }
 
 TEST_F(SecondStageTest, ExitClosesTheWindow)
@@ -235,7 +225,7 @@ TEST_F(SecondStageTest, FailedSaveShowsTheMessageAndChangesNoFile)
         WriteBytes(dir.filePath(name), "\"old\"\r\n");
     QFile::remove(dir.filePath("secondstage5.data"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("secondstage5.data"));
-    const auto before = Snapshot(dir.path());
+    const auto before = SnapshotDir(dir.path());
 
     click("Command1");
     type("Text1", "new");
@@ -245,7 +235,7 @@ TEST_F(SecondStageTest, FailedSaveShowsTheMessageAndChangesNoFile)
     ASSERT_EQ(saveFailures.size(), 1u);
     EXPECT_EQ(saveFailures[0].fileName, "secondstage5.data");
     EXPECT_FALSE(saveFailures[0].reason.isEmpty());
-    EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_EQ(SnapshotDir(dir.path()), before);
     EXPECT_EQ(values(3), QStringList({"old", "new"})) << "the window keeps what was registered";
 }
 

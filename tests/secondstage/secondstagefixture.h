@@ -2,6 +2,7 @@
 
 #include "filebytes.h"
 #include "secondstagewindow.h"
+#include "shownvalues.h"
 #include "stamps.h"
 
 #include <QAbstractButton>
@@ -56,14 +57,7 @@ protected:
     QString text(const QString &name) const { return child<QLineEdit>(name)->text(); }
     QListView *list(int column) const { return child<QListView>(QStringLiteral("List%1").arg(column)); }
 
-    QStringList values(int column) const
-    {
-        QStringList out;
-        const QAbstractItemModel *const model = list(column)->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            out << model->index(row, 0).data().toString();
-        return out;
-    }
+    QStringList values(int column) const { return ShownValues(list(column)); }
 
     std::vector<QStringList> allValues() const
     {

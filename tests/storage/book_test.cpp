@@ -11,16 +11,8 @@ namespace orinote {
 namespace {
 
 using test::ReadBytes;
+using test::SnapshotDir;
 using test::WriteBytes;
-
-// Snapshot of every file in a directory, to prove that nothing changed.
-std::map<QString, QByteArray> Snapshot(const QDir &dir)
-{
-    std::map<QString, QByteArray> files;
-    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
-        files[info.fileName()] = info.isDir() ? QByteArray("<dir>") : ReadBytes(info.filePath());
-    return files;
-}
 
 class BookTest : public testing::Test {
 protected:
@@ -35,9 +27,9 @@ protected:
 TEST(BookTables, NameTheFilesOfBothBooks)
 {
     QStringList mainNames, secondNames;
-    for (const ColumnSpec &c : MainBookColumns())
+    for (const BookColumn &c : MainBookColumns())
         mainNames << c.fileName;
-    for (const ColumnSpec &c : SecondStageColumns())
+    for (const BookColumn &c : SecondStageColumns())
         secondNames << c.fileName;
     EXPECT_EQ(mainNames, QStringList({"net.data", "net2.data", "net3.data", "net4.data", "net5.data",
                                       "net6.data", "net7.data"}));
@@ -66,7 +58,7 @@ TEST_F(BookTest, LoadStopsAtTheFirstFileThatCannotBeOpened)
 
 TEST_F(BookTest, LoadTwiceGivesEachValueOnce)
 {
-    for (const ColumnSpec &c : MainBookColumns())
+    for (const BookColumn &c : MainBookColumns())
         write(c.fileName, "\"1\"\r\n\"2\"\r\n");
     main.load();
     main.load();
@@ -114,7 +106,7 @@ TEST_F(BookTest, SaveWithAnEmptyFirstColumnEmptiesEveryFile)
     main.appendRow({"n", "e", "x", "u", "o", "p", "q"});
     main.model(0)->removeRows(0, 1);
     ASSERT_FALSE(main.save().has_value());
-    for (const ColumnSpec &c : MainBookColumns())
+    for (const BookColumn &c : MainBookColumns())
         EXPECT_EQ(read(c.fileName), QByteArray()) << c.fileName.toStdString();
 }
 
@@ -124,7 +116,7 @@ TEST_F(BookTest, SaveMatchesTheGoldenFilesAndLoadsBack)
                     QStringLiteral("ｱｲｳ ①㈱"), " spaced ", "a,b"});
     main.appendRow({"NotData", "NotData", "NotData", "NotData", "NotData", "NotData", "NotData"});
     ASSERT_FALSE(main.save().has_value());
-    for (const ColumnSpec &c : MainBookColumns())
+    for (const BookColumn &c : MainBookColumns())
         EXPECT_EQ(read(c.fileName), ReadBytes(QStringLiteral(ORINOTE_GOLDEN_DIR "/mainbook/") + c.fileName))
             << c.fileName.toStdString();
 
@@ -152,14 +144,14 @@ TEST_P(SaveFailure, LeavesEveryFileByteIdentical)
     for (int k = 0; k < 12; ++k)
         row << QStringLiteral("new%1").arg(k);
     book.appendRow(row);
-    const auto before = Snapshot(QDir(dir.path()));
+    const auto before = SnapshotDir(dir.path());
 
     const auto error = book.save();
 
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->fileName, columns[static_cast<size_t>(failing)].fileName);
     EXPECT_FALSE(error->reason.isEmpty());
-    EXPECT_EQ(Snapshot(QDir(dir.path())), before);
+    EXPECT_EQ(SnapshotDir(dir.path()), before);
     EXPECT_EQ(book.values(0).size(), 1);
 }
 
@@ -184,7 +176,7 @@ TEST_F(BookTest, SaveKeepsPermissionBitsAndFollowsSymlinks)
 
 TEST_F(BookTest, EraseRemovesOnlyTheFirstFile)
 {
-    for (const ColumnSpec &c : MainBookColumns())
+    for (const BookColumn &c : MainBookColumns())
         write(c.fileName, "\"v\"\r\n");
     main.appendRow({"a", "b", "c", "d", "e", "f", "g"});
 
@@ -225,7 +217,7 @@ TEST_F(BookTest, HoldsMoreRowsThanTheOldSixteenBitLimit)
     QStringList many;
     for (int i = 0; i < 40000; ++i)
         many << QString::number(i);
-    for (const ColumnSpec &c : MainBookColumns())
+    for (const BookColumn &c : MainBookColumns())
         write(c.fileName, EncodeColumn(many));
     main.load();
     main.appendRow({"x", "x", "x", "x", "x", "x", "x"});

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <map>
 
 namespace orinote::test {
 
@@ -30,6 +31,17 @@ inline void WriteBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
+}
+
+// Every entry of a directory, hidden ones included, with its bytes ("<dir>"
+// for a directory): two snapshots compare equal only if nothing changed.
+inline std::map<QString, QByteArray> SnapshotDir(const QString &path)
+{
+    std::map<QString, QByteArray> files;
+    const auto entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &info : entries)
+        files[info.fileName()] = info.isDir() ? QByteArray("<dir>") : ReadBytes(info.filePath());
+    return files;
 }
 
 }  // namespace orinote::test
