@@ -74,19 +74,6 @@ const QStringList TabSequence{
     "Text3", "Text4", "Text5", "Text6", "Text7", "Command6", "List2", "List3", "List4",
     "List5", "List6", "List7", "Text8", "Command7", "Command8", "Command9", "Command10"};
 
-QString CaptionOf(const QWidget *widget)
-{
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        return button->text();
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
-    if (const auto *field = qobject_cast<const QLineEdit *>(widget))
-        return field->text();
-    if (const auto *box = qobject_cast<const QPlainTextEdit *>(widget))
-        return box->toPlainText();
-    return {};
-}
-
 bool IsKind(const QWidget *widget, Kind kind)
 {
     switch (kind) {
@@ -128,7 +115,7 @@ TEST_F(MainWindowTest, EveryControlIsCreatedAsLaidOut)
             EXPECT_EQ(widget->geometry(), expected);
         }
         EXPECT_EQ(widget->isEnabled(), c.enabled);
-        EXPECT_EQ(CaptionOf(widget), c.caption);
+        EXPECT_EQ(ShownText(widget), c.caption);
         EXPECT_EQ(widget->toolTip(), c.toolTip);
     }
     EXPECT_EQ(window_.findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), std::ssize(Layout)) << "a control too many";

@@ -63,24 +63,6 @@ const std::vector<Control> &Layout()
     return controls;
 }
 
-// What the control shows: caption, text, or for a list its entries.
-QString Shown(const QWidget *widget)
-{
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        return button->text();
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
-    if (const auto *picker = qobject_cast<const QDateEdit *>(widget))
-        return picker->text();
-    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
-        return line->text();
-    if (const auto *box = qobject_cast<const QPlainTextEdit *>(widget))
-        return box->toPlainText();
-    if (const auto *view = qobject_cast<const QListView *>(widget))
-        return view->model()->rowCount() == 0 ? QString() : QStringLiteral("<entries>");
-    return QStringLiteral("<unknown kind>");
-}
-
 std::vector<std::pair<QString, QRect>> Geometries(const QWidget *window)
 {
     std::vector<std::pair<QString, QRect>> out;
@@ -100,7 +82,7 @@ TEST_F(SecondStageTest, EveryControlIsCreatedAsLaidOut)
             EXPECT_EQ(widget->geometry(), TwipsRect(c.left, c.top, c.width, c.height));
         else
             EXPECT_EQ(widget->pos(), TwipsRect(c.left, c.top, 0, 0).topLeft());
-        EXPECT_EQ(Shown(widget), c.text);
+        EXPECT_EQ(ShownText(widget), c.text);
         EXPECT_EQ(widget->isEnabled(), c.enabled);
         EXPECT_TRUE(widget->toolTip().isEmpty());
     }
@@ -233,7 +215,7 @@ TEST_F(SecondStageTest, EveryOpeningStartsFresh)
 
     for (const Control &c : Layout()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Shown(child<QWidget>(c.name)), c.text);
+        EXPECT_EQ(ShownText(child<QWidget>(c.name)), c.text);
         EXPECT_EQ(child<QWidget>(c.name)->isEnabled(), c.enabled);
     }
     EXPECT_EQ(child<QDateEdit>("DTPicker1")->date(), QDate(2001, 7, 7));
