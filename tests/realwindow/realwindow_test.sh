@@ -24,6 +24,9 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$LOG" ] && sed 's/^/  program: /' "$LOG" >&2
+    for window in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        echo "  visible window: $(xdotool getwindowname "$window" 2>/dev/null)" >&2
+    done
     exit 1
 }
 
@@ -32,15 +35,14 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"%.3f\", $* }"; }
 holds() { awk "BEGIN { exit !($*) }"; }
 
-# A free display number.
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISPLAY_NUM=$n; break; }
-done
-export DISPLAY=":$DISPLAY_NUM"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections, so neither a busy display nor a slow start can race the test.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
-for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start"
+for _ in $(seq 200); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
 
 # Waits until a visible window whose title matches appears; prints its id.
 wait_window() {
@@ -81,11 +83,12 @@ QT_QPA_PLATFORM=xcb "$EXE" >"$LOG" 2>&1 &
 APP_PID=$!
 
 # The splash comes first, and the main window only after it is gone.
-SPLASH=$(wait_window '^Form4$' 3) || fail "no splash window"
+# A cold start (fonts, the first X connection) can take a few seconds.
+SPLASH=$(wait_window '^Form4$' 10) || fail "no splash window"
 is_visible '^Orinote Vre3.01$' && fail "main window visible while the splash shows"
 sleep 0.5
 shot "$SPLASH" splash
-MAIN=$(wait_window '^Orinote Vre3.01$' 8) || fail "no main window"
+MAIN=$(wait_window '^Orinote Vre3.01$' 10) || fail "no main window"
 SHOWN=$(now)
 ELAPSED=$(calc "$SHOWN - $START")
 holds "$ELAPSED > 4.0" || fail "main window after ${ELAPSED}s, not after more than 4 s"
