@@ -84,7 +84,7 @@ void Floor(benchmark::State &state, const Shape &shape)
     const QString record = dir.filePath(QStringLiteral(".record"));
     auto writeSynced = [&state](const QString &path, const QByteArray &bytes) {
         sys::File out;
-        if (sys::CreateFile(path, 0644, out) || sys::WriteAll(out, bytes) || sys::SyncData(out) || sys::Close(out))
+        if (sys::CreateFile(path, sys::kDefaultMode, out) || sys::WriteAll(out, bytes) || sys::SyncData(out) || sys::Close(out))
             state.SkipWithError("write failed");
     };
     for (auto _ : state) {

@@ -115,7 +115,7 @@ std::optional<FileError> BookFiles::makeFolders() const
     return std::nullopt;
 }
 
-std::optional<FileError> BookFiles::checkReplaceable(int column, unsigned &mode) const
+std::optional<FileError> BookFiles::checkReplaceable(int column, int &mode) const
 {
     const QString destination = ColumnDestination(columnPath(column));
     sys::FileStatus status;
@@ -127,18 +127,19 @@ std::optional<FileError> BookFiles::checkReplaceable(int column, unsigned &mode)
         e = sys::CheckWritable(destination);
     if (e != 0)
         return errorAt(columnPath(column), e);
-    mode = status.exists ? status.mode : sys::DefaultFileMode();
+    mode = status.exists ? static_cast<int>(status.mode) : sys::kDefaultMode;
     return std::nullopt;
 }
 
 std::optional<FileError> BookFiles::commit(const std::vector<int> &columns,
                                            const std::function<int(int column, QByteArray &bytes)> &bytesOf) const
 {
+    // An earlier save that cannot be finished stops this one before it starts.
     if (auto error = recover())
-        return error;
-    std::vector<unsigned> modes;
+        return FileError{error->fileName, error->reason, error->code, false};
+    std::vector<int> modes;
     for (const int k : columns) {
-        unsigned mode = 0;
+        int mode = 0;
         if (auto error = checkReplaceable(k, mode))
             return error;
         modes.push_back(mode);
@@ -185,7 +186,7 @@ std::optional<FileError> BookFiles::commit(const std::vector<int> &columns,
     const QString recordFile = recordPath();
     const QString hidden = FolderOf(recordFile);
     sys::File file;
-    int e = run(SaveStep::CreateRecord, recordFile, [&] { return sys::CreateFile(recordFile, 0644, file); });
+    int e = run(SaveStep::CreateRecord, recordFile, [&] { return sys::CreateFile(recordFile, sys::kDefaultMode, file); });
     if (e == 0)
         e = run(SaveStep::WriteRecord, recordFile, [&] { return sys::WriteAll(file, record); });
     if (e == 0)
@@ -219,7 +220,7 @@ std::optional<FileError> BookFiles::keepPrevious(int column, const QString &curr
         if (copied == 0)
             copied = sys::Status(current, status);
         if (copied == 0)
-            copied = sys::CreateFile(previous, status.mode, to);
+            copied = sys::CreateFile(previous, static_cast<int>(status.mode), to);
         if (copied == 0)
             copied = sys::WriteAll(to, bytes);
         if (copied == 0)

@@ -92,7 +92,7 @@ private:
     std::optional<std::vector<int>> readRecord(int *error = nullptr) const;
     std::optional<FileError> makeFolders() const;
     std::optional<FileError> keepPrevious(int column, const QString &current) const;
-    std::optional<FileError> checkReplaceable(int column, unsigned &mode) const;
+    std::optional<FileError> checkReplaceable(int column, int &mode) const;
     FileError errorAt(const QString &path, int code, bool committed = false) const;
     int run(SaveStep step, const QString &path, const std::function<int()> &call) const;
 

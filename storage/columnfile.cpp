@@ -114,7 +114,7 @@ std::optional<FileError> WriteColumnFile(const QString &path, const QStringList 
         e = sys::kNotRegularFile;
     sys::File file;
     if (e == 0)
-        e = sys::CreateFile(staged, status.exists ? status.mode : sys::DefaultFileMode(), file);
+        e = sys::CreateFile(staged, status.exists ? static_cast<int>(status.mode) : sys::kDefaultMode, file);
     if (e == 0)
         e = sys::WriteAll(file, EncodeColumn(values));
     if (e == 0)
