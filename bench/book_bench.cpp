@@ -83,8 +83,7 @@ void Floor(benchmark::State &state, const Shape &shape)
     const QDir dir(fixture.dir.path());
     const QString record = dir.filePath(QStringLiteral(".record"));
     auto writeSynced = [&state](const QString &path, const QByteArray &bytes) {
-        sys::File out;
-        if (sys::CreateFile(path, sys::kDefaultMode, out) || sys::WriteAll(out, bytes) || sys::SyncData(out) || sys::Close(out))
+        if (sys::WriteFileSynced(path, sys::kDefaultMode, bytes))
             state.SkipWithError("write failed");
     };
     for (auto _ : state) {

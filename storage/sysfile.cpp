@@ -138,6 +138,19 @@ int Close(File &file)
     return Result(::close(file.release()));
 }
 
+int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes)
+{
+    File file;
+    int e = CreateFile(path, mode, file);
+    if (e == 0)
+        e = WriteAll(file, bytes);
+    if (e == 0)
+        e = SyncData(file);
+    if (e == 0)
+        e = Close(file);
+    return e;
+}
+
 int Status(const QString &path, FileStatus &out)
 {
     out = FileStatus{};

@@ -55,6 +55,8 @@ int CreateFile(const QString &path, int mode, File &out);
 int WriteAll(const File &file, QByteArrayView bytes);
 int SyncData(const File &file);
 int Close(File &file);
+// Create, write, sync and close in one.
+int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes);
 
 // What path names, following symlinks. A missing path is no error.
 int Status(const QString &path, FileStatus &out);
