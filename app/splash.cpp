@@ -1,7 +1,6 @@
 #include "splash.h"
 
 #include "controls.h"
-#include "pictures.h"
 #include "splashhold.h"
 
 #include <QCoreApplication>
@@ -26,7 +25,7 @@ void SplashWindow::paintEvent(QPaintEvent *)
     // The picture is one pixel row shorter than the window: that row shows
     // the system's window colour.
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    painter.drawPixmap(0, 0, picture_);
+    painter.drawPixmap(0, 0, picture_.forRatio(devicePixelRatioF()));
 }
 
 void ShowSplash(const std::function<void()> &hold)

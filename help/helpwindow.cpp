@@ -105,7 +105,7 @@ void HelpWindow::showPage(HelpPage page)
 void HelpWindow::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    QPainter(this).drawPixmap(0, 0, picture_);
+    QPainter(this).drawPixmap(0, 0, picture_.forRatio(devicePixelRatioF()));
 }
 
 }  // namespace orinote

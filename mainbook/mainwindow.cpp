@@ -3,6 +3,7 @@
 #include "bookmessages.h"
 #include "booktables.h"
 #include "controls.h"
+#include "picturelabel.h"
 #include "twips.h"
 
 #include <QLabel>
@@ -101,10 +102,9 @@ void Describe(QWidget *widget, int column)
 
 QLabel *MakePicture(QWidget *parent)
 {
-    auto *image = new QLabel(parent);
+    auto *image = new PictureLabel(parent, KeyboardPicture());
     image->setObjectName(QStringLiteral("Image1"));
     image->setAttribute(Qt::WA_TranslucentBackground);
-    image->setPixmap(KeyboardPicture());
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image->setGeometry(TwipsRect(7800, 1800, 3435, 3570));
     return image;

@@ -85,7 +85,7 @@ TEST(HelpWindowPlacement, CentredOnTheScreenNotOverItsOwner)
 
 TEST_F(HelpWindowTest, KeyboardPictureIsPaintedUnscaledAtTopLeft)
 {
-    const QPixmap picture = orinote::KeyboardPicture();
+    const QPixmap picture = orinote::KeyboardPicture().forRatio(1.0);
     ASSERT_EQ(picture.size(), QSize(229, 238));
     QImage expected(picture.size(), QImage::Format_RGB32);
     expected.fill(Qt::white);
