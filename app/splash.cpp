@@ -1,7 +1,8 @@
 #include "splash.h"
 
-#include "controls.h"
 #include "splashhold.h"
+#include "taskbarhint.h"
+#include "windowframe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,7 +17,8 @@ SplashWindow::SplashWindow()
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Form4"));
     setFixedSize(320, 301);
-    CenterOnScreen(this);
+    KeepOutOfTaskbar(this);
+    KeepFrameAsLaidOut(this);
 }
 
 void SplashWindow::paintEvent(QPaintEvent *)

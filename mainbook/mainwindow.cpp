@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "picturelabel.h"
 #include "twips.h"
+#include "windowframe.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -203,7 +204,7 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     fields_[0]->setFocus();
 
     resize(ClientWidth, ClientHeight);
-    CenterOnScreen(this);
+    KeepFrameAsLaidOut(this);
 
     // Command3 is the cancel button: Esc anywhere registers while it is enabled.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -45,7 +45,4 @@ QString SelectedText(const QListView *view);
 // The colour behind a window or a button; a window's children keep their own.
 void SetBackground(QWidget *widget, const QColor &color);
 
-// Every window opens in the middle of the screen, whoever owns it.
-void CenterOnScreen(QWidget *window);
-
 }  // namespace orinote

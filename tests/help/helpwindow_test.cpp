@@ -70,6 +70,20 @@ TEST_F(HelpWindowTest, WindowIsFixedWhiteWithTitleAndIcon)
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
+// Window managers that ignore the missing boxes (openbox) may still maximise
+// or minimise it; the window undoes either.
+TEST_F(HelpWindowTest, MaximisingAndMinimisingAreUndone)
+{
+    showActive();
+    const QRect before = window->geometry();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen, Qt::WindowMinimized}) {
+        window->setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowState() == Qt::WindowNoState; }))
+            << "state " << state;
+        EXPECT_EQ(window->geometry(), before);
+    }
+}
+
 TEST(HelpWindowPlacement, CentredOnTheScreenNotOverItsOwner)
 {
     QWidget owner;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -133,8 +134,28 @@ TEST_F(MainWindowTest, WindowIsTheDesignedFrame)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_EQ(window_.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << "resizable";
 
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((window_.geometry().center() - screen.center()).manhattanLength(), 2);
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    const QRect screen = window_.screen()->availableGeometry();
+    EXPECT_LE((window_.frameGeometry().center() - screen.center()).manhattanLength(), 1);
+}
+
+// Window managers that ignore the missing maximise box (openbox) may still
+// maximise; the window undoes it.
+TEST_F(MainWindowTest, MaximisingIsUndoneMinimisingIsNot)
+{
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    const QRect before = window_.geometry();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        window_.setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_.windowState() == Qt::WindowNoState; }))
+            << "state " << state;
+        EXPECT_EQ(window_.geometry(), before);
+    }
+    window_.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window_.isMinimized());
 }
 
 TEST_F(MainWindowTest, ResizingMovesNoControl)

@@ -197,6 +197,24 @@ TEST_F(SecondStageTest, TabOrderRunsAsDesignedAndFocusStartsOnLoad)
     EXPECT_EQ(window->focusWidget(), first);
 }
 
+// openbox ignores the missing maximise box; the window undoes a maximise. It
+// has a minimise box, so minimising stays.
+TEST_F(SecondStageTest, MaximisingIsUndoneMinimisingIsNot)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect before = window->geometry();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        window->setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowState() == Qt::WindowNoState; }))
+            << "state " << state;
+        EXPECT_EQ(window->geometry(), before);
+    }
+    window->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isMinimized());
+}
+
 // Whatever one opening changes, the next opening starts from the layout again.
 TEST_F(SecondStageTest, EveryOpeningStartsFresh)
 {
