@@ -1,3 +1,4 @@
+#include "accessibleroles.h"
 #include "fonts.h"
 #include "mainwindow.h"
 #include "navigation.h"
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     orinote::InstallApplicationFonts();
+    orinote::InstallAccessibleRoles();
     orinote::MainWindow form1(orinote::AppNavigation());
     form1.runLoadStep(orinote::SplashStep());
     form1.show();

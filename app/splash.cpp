@@ -16,6 +16,7 @@ SplashWindow::SplashWindow()
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Form4"));
+    setAccessibleName(QStringLiteral("Orinote Ver3.01"));
     setFixedSize(320, 301);
     KeepOutOfTaskbar(this);
     KeepFrameAsLaidOut(this);

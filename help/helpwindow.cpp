@@ -52,6 +52,7 @@ QPlainTextEdit *MakePageBox(QWidget *parent, const QRect &geometry)
     // Tab moves the focus on rather than typing a tab character.
     box->setTabChangesFocus(true);
     box->setPlainText(HelpPageText(HelpPage::Initial));
+    box->setAccessibleName(QStringLiteral("ヘルプの内容"));
     box->setGeometry(geometry);
     return box;
 }

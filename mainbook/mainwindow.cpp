@@ -105,6 +105,7 @@ QLabel *MakePicture(QWidget *parent)
 {
     auto *image = new PictureLabel(parent, KeyboardPicture());
     image->setObjectName(QStringLiteral("Image1"));
+    image->setAccessibleName(QStringLiteral("キーボードの絵"));
     image->setAttribute(Qt::WA_TranslucentBackground);
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image->setGeometry(TwipsRect(7800, 1800, 3435, 3570));
@@ -191,6 +192,16 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     command7_->setToolTip(QStringLiteral("テキストに変換します"));
     for (QToolButton *needsLoad : {command1_, command3_, command5_, command8_})
         needsLoad->setEnabled(false);
+
+    // Each label names its control for screen readers; the two クリアー buttons
+    // are told apart by what they clear (Command8 by its tooltip).
+    for (size_t k = 0; k < Columns; ++k) {
+        fieldLabels_[k]->setBuddy(fields_[k]);
+        headings_[k]->setBuddy(lists_[k]);
+    }
+    label6_->setBuddy(text8_);
+    text8_->setAccessibleName(label6_->text());
+    command9_->setAccessibleDescription(QStringLiteral("変換したテキストを消します"));
 
     auto list = [this](int k) -> QWidget * { return lists_[static_cast<size_t>(k - 1)]; };
     auto text = [this](int k) -> QWidget * { return fields_[static_cast<size_t>(k - 1)]; };
