@@ -2,6 +2,7 @@
 
 #include "booktables.h"
 #include "controls.h"
+#include "datepicker.h"
 #include "stamps.h"
 #include "twips.h"
 
@@ -75,9 +76,9 @@ std::array<QLineEdit *, 10> EntryBoxes(QWidget *parent)
     return boxes;
 }
 
-QDateEdit *DatePicker(QWidget *parent)
+QDateEdit *MakeDatePicker(QWidget *parent)
 {
-    auto *picker = new QDateEdit(parent);
+    auto *picker = new DatePicker(parent);
     picker->setObjectName(QStringLiteral("DTPicker1"));
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
@@ -115,6 +116,8 @@ QPlainTextEdit *ConvertedBox(QWidget *parent)
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to Command6, as in every other box.
+    box->setTabChangesFocus(true);
     box->setAccessibleName(QStringLiteral("変換したテキスト"));
     box->setGeometry(TwipsRect(120, 4800, 2775, 3735));
     return box;
@@ -152,7 +155,7 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
       clearButton_(BarButton(this, "Command5", QStringLiteral("クリアー"), BarPicture::Clear, 7800, 1200)),
       exitButton_(BarButton(this, "Command7", QStringLiteral("終了"), BarPicture::Exit, 8640, 1200)),
       entries_(EntryBoxes(this)),
-      datePicker_(DatePicker(this)),
+      datePicker_(MakeDatePicker(this)),
       clockBox_(MakeEntryField(this, QStringLiteral("Text22"), QStringLiteral("Text22"),
                                TwipsRect(1560, 2760, 1455, kEntryHeight))),
       columns_(ColumnViews(this, book_)),

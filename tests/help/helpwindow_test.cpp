@@ -1,6 +1,7 @@
 #include "helppages.h"
 #include "helpwindow.h"
 #include "pictures.h"
+#include "tabwalk.h"
 #include "twips.h"
 
 #include <QAbstractButton>
@@ -213,14 +214,9 @@ TEST_F(HelpWindowTest, TabOrderFollowsTheLayout)
     EXPECT_EQ(chain, order);
 
     // The Tab key skips the labels; in the page box it moves on, too.
-    showActive();
-    QStringList visited{window->focusWidget()->objectName()};
-    for (int i = 0; i < 5; ++i) {
-        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
-        visited.append(window->focusWidget()->objectName());
-    }
-    EXPECT_EQ(visited, (QStringList{u"Command1"_s, u"Text1"_s, u"Command2"_s, u"Command3"_s,
-                                    u"Command4"_s, u"Command1"_s}));
+    const QStringList walked{u"Command1"_s, u"Text1"_s, u"Command2"_s, u"Command3"_s,
+                             u"Command4"_s, u"Command1"_s};
+    EXPECT_EQ(orinote::test::TabWalk(window.get(), control("Command1"), walked.size() - 1), walked);
     EXPECT_EQ(box()->toPlainText(), AsShown(HelpPage::Initial));
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindowfixture.h"
 
+#include "tabwalk.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -215,17 +216,6 @@ TEST_F(MainWindowTest, ListsAndFieldsCarryTheirColumnsName)
     EXPECT_EQ(descriptions.size(), 7) << "the three その他 columns are told apart";
 }
 
-QStringList TabThrough(QWidget *start, qsizetype steps)
-{
-    QStringList visited{start->objectName()};
-    start->setFocus();
-    for (qsizetype i = 1; i < steps; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited.append(QApplication::focusWidget()->objectName());
-    }
-    return visited;
-}
-
 TEST_F(MainWindowTest, FocusStartsInText1AndTabFollowsTheDesignedOrder)
 {
     window_.show();
@@ -236,12 +226,12 @@ TEST_F(MainWindowTest, FocusStartsInText1AndTabFollowsTheDesignedOrder)
     for (const char *disabled : {"Command1", "Command3", "Command5", "Command8"})
         beforeLoad.removeOne(QString::fromLatin1(disabled));
     beforeLoad.append("Text1");
-    EXPECT_EQ(TabThrough(field(1), beforeLoad.size()), beforeLoad);
+    EXPECT_EQ(TabWalk(&window_, field(1), beforeLoad.size() - 1), beforeLoad);
 
     click(QStringLiteral("Command2"));
     QStringList afterLoad = TabSequence;
     afterLoad.append("Text1");
-    EXPECT_EQ(TabThrough(field(1), afterLoad.size()), afterLoad);
+    EXPECT_EQ(TabWalk(&window_, field(1), afterLoad.size() - 1), afterLoad);
 }
 
 }  // namespace
