@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QValidator>
 
+#include <limits>
+
 namespace orinote {
 namespace {
 
@@ -45,6 +47,8 @@ QLineEdit *MakeEntryField(QWidget *parent, const QString &name, const QString &t
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setValidator(new OneLineValidator(field));
+    // Qt's default cap of 32,767 characters would cut longer text silently.
+    field->setMaxLength(std::numeric_limits<int>::max());
     field->setText(text);
     field->setGeometry(geometry);
     return field;
