@@ -1,14 +1,13 @@
 #include "accessibleroles.h"
+#include "failurereport.h"
 #include "fonts.h"
 #include "mainwindow.h"
 #include "navigation.h"
 #include "splash.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    orinote::ReportingApplication app(argc, argv);
     orinote::InstallApplicationFonts();
     orinote::InstallAccessibleRoles();
     orinote::MainWindow form1(orinote::AppNavigation());
