@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -78,14 +79,27 @@ TEST(Sharpness, PicturesAreDrawnAtTheScreensPixelRatio)
     }
 }
 
+// A bar icon at twice the scale is its drawing rendered at 64 pixels, not a
+// smaller rendering stretched.
 TEST(Sharpness, IconsAreDrawnAtTheScreensPixelRatio)
 {
-    for (const BarPicture picture : {BarPicture::Load, BarPicture::Second}) {
-        const QPixmap shown = BarIcon(picture).pixmap(QSize(32, 32), qApp->devicePixelRatio());
-        EXPECT_EQ(shown.size(), QSize(64, 64));
-        EXPECT_FALSE(IsPixelDoubled(shown.toImage()));
+    const std::pair<BarPicture, const char *> icons[] = {{BarPicture::Load, ":/icons/load.svg"},
+                                                         {BarPicture::Second, ":/icons/second.svg"}};
+    for (const auto &[picture, resource] : icons) {
+        SCOPED_TRACE(resource);
+        QImage drawn(64, 64, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        QSvgRenderer(QString::fromLatin1(resource)).render(&painter);
+        painter.end();
+        const QImage shown = BarIcon(picture).pixmap(QSize(32, 32), qApp->devicePixelRatio()).toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
     }
-    for (const qreal ratio : {1.25, 1.5, 2.0}) {
+}
+
+TEST(Sharpness, PicturesRenderAtAnyRatio)
+{
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(ratio);
         Picture keyboard = KeyboardPicture();
         const QPixmap shown = keyboard.forRatio(ratio);
