@@ -30,8 +30,8 @@ const FailureCase Failures[] = {
     {"anything else is an unknown failure", [] { throw 42; }, "不明なエラー"},
 };
 
-// A failure that escapes a handler, from a timer and from a click: the report
-// names it and the program is ended with a non-zero status.
+// A failure that escapes a handler: the report names it and the program is
+// ended with a non-zero status.
 TEST(FailureReport, AFailureEscapingAHandlerIsNamedAndEndsTheProgram)
 {
     QStringList shown;
@@ -39,27 +39,22 @@ TEST(FailureReport, AFailureEscapingAHandlerIsNamedAndEndsTheProgram)
     ReportingApplication app(argc, argv,
                              {[&](const QString &message) { shown << message; },
                               [&](int status) { ends.push_back(status); }});
-    QPushButton button;
     for (const FailureCase &c : Failures) {
         SCOPED_TRACE(c.name);
         shown.clear();
         ends.clear();
         QTimer::singleShot(0, &app, c.fail);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
-
-        const auto clicked = QObject::connect(&button, &QPushButton::clicked, c.fail);
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QObject::disconnect(clicked);
-
-        ASSERT_EQ(shown.size(), 2);
-        for (const QString &message : shown) {
-            EXPECT_TRUE(message.contains(c.named)) << message.toStdString();
-            EXPECT_TRUE(message.contains(QStringLiteral("終了します"))) << message.toStdString();
-        }
-        EXPECT_EQ(ends, (std::vector<int>{EXIT_FAILURE, EXIT_FAILURE}));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(c.named)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("終了します"))) << shown[0].toStdString();
+        EXPECT_EQ(ends, std::vector<int>{EXIT_FAILURE});
     }
 }
 
+// The real ending, after a failure in a button's click handler. The program
+// ends at once; unwinding through Qt's widget code leaves its objects behind,
+// which only matters to a program that would go on.
 TEST(FailureReport, TheProgramEndsAfterTheReportWithAFailureStatus)
 {
     EXPECT_EXIT(
@@ -69,8 +64,10 @@ TEST(FailureReport, TheProgramEndsAfterTheReportWithAFailureStatus)
                                           std::fputs(message.toUtf8().constData(), stderr);
                                       },
                                       EndProgram});
-            QTimer::singleShot(0, &app, [] { throw std::runtime_error("iconv_open failed"); });
-            app.exec();
+            QPushButton button;
+            QObject::connect(&button, &QPushButton::clicked,
+                             [] { throw std::runtime_error("iconv_open failed"); });
+            QTest::mouseClick(&button, Qt::LeftButton);
         },
         testing::ExitedWithCode(EXIT_FAILURE), "iconv_open failed");
 }
