@@ -11,7 +11,7 @@ PACKAGES="g++ cmake make pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev lib
 # The fuzzer (clang, libFuzzer, symbolizer) and the package checks.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev llvm dpkg-dev desktop-file-utils"
 # The real-window test: an X server, a driver, the clipboard and screenshots.
-PACKAGES="$PACKAGES xvfb xdotool xclip imagemagick"
+PACKAGES="$PACKAGES xvfb xdotool xclip imagemagick openbox wmctrl x11-utils"
 PACKAGES="$PACKAGES ${ORINOTE_EXTRA_PACKAGES:-}"
 
 missing=""
