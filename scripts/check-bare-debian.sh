@@ -66,6 +66,10 @@ mount --bind /sys "$CHROOT/sys"; MOUNTED="$CHROOT/sys $MOUNTED"
 mount --bind /dev "$CHROOT/dev"; MOUNTED="$CHROOT/dev $MOUNTED"
 mount --bind /dev/pts "$CHROOT/dev/pts"; MOUNTED="$CHROOT/dev/pts $MOUNTED"
 mount --bind /dev/shm "$CHROOT/dev/shm"; MOUNTED="$CHROOT/dev/shm $MOUNTED"
+# The chroot shares this machine's abstract socket names, where X servers
+# listen; sharing /tmp too, where they keep their lock files, lets its Xvfb
+# see which displays are taken instead of answering on another's.
+mount --bind /tmp "$CHROOT/tmp"; MOUNTED="$CHROOT/tmp $MOUNTED"
 
 in_root() { chroot "$CHROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
 installed() { in_root dpkg-query -W -f='${Package}\n' | LC_ALL=C sort; }
