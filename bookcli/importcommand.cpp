@@ -1,0 +1,60 @@
+#include "importcommand.h"
+
+#include "bookloading.h"
+#include "bookrows.h"
+#include "importrows.h"
+
+#include <QFile>
+
+namespace orinote::bookcli {
+
+int RunImport(const Options &options, const Console &console)
+{
+    const BookDescription &description = *options.books.front();
+    QFile input(options.inputFile);
+    if (!input.open(QIODevice::ReadOnly)) {
+        console.complain(QStringLiteral("「%1」を開けません: %2").arg(options.inputFile, input.errorString()));
+        return kFailure;
+    }
+    const QByteArray bytes = input.readAll();
+    if (input.error() != QFileDevice::NoError) {
+        console.complain(QStringLiteral("「%1」を読めません: %2").arg(options.inputFile, input.errorString()));
+        return kFailure;
+    }
+    input.close();
+
+    auto read = ReadImportRows(bytes, options.inputFile, options.importEncoding, description);
+    if (const auto *refusal = std::get_if<ImportRefusal>(&read)) {
+        console.complain(refusal->message);
+        return kFailure;
+    }
+    const ImportRows &rows = std::get<ImportRows>(read);
+    if (rows.count() == 0) {
+        console.print(QStringLiteral("「%1」には取り込む行がありません。何も書き込んでいません。").arg(options.inputFile));
+        return kSuccess;
+    }
+
+    Book book(description.columns, options.dir);
+    const LoadedBook loaded = LoadBook(book);
+    if (loaded.state == BookState::Damaged) {
+        console.complain(QStringLiteral("%1のデータに問題があるので取り込みません。%2 "
+                                        "orinote-book check で確かめてください。何も書き込んでいません。")
+                             .arg(description.displayName, loaded.problems.join(u' ')));
+        return kFailure;
+    }
+
+    AppendImportRows(book, rows);
+    if (const auto error = book.save()) {
+        console.complain(QStringLiteral("「%1」に保存できませんでした: %2 データのファイルは前のままです。")
+                             .arg(error->fileName, error->reason));
+        return kFailure;
+    }
+    console.print(QStringLiteral("「%1」から %2 行を%3のデータに追加しました (全部で %4 行)。")
+                      .arg(options.inputFile)
+                      .arg(rows.count())
+                      .arg(description.displayName)
+                      .arg(RowCount(book)));
+    return kSuccess;
+}
+
+}  // namespace orinote::bookcli
