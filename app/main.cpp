@@ -1,3 +1,4 @@
+#include "bookfolder.h"
 #include "fonts.h"
 #include "mainwindow.h"
 #include "navigation.h"
@@ -9,6 +10,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     orinote::InstallApplicationFonts();
+    const auto folder = orinote::TakeBookFolder(QDir::current(), orinote::ShowFolderInUse);
+    if (!folder)
+        return 1;
     orinote::MainWindow form1(orinote::AppNavigation());
     form1.runLoadStep(orinote::SplashStep());
     form1.show();

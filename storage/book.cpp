@@ -2,7 +2,6 @@
 
 #include "cp932.h"
 
-#include <QSaveFile>
 
 namespace orinote {
 
@@ -22,6 +21,10 @@ QString Book::filePath(int index) const
 LoadOutcome Book::load()
 {
     LoadOutcome outcome;
+    if ((outcome.unrecovered = files().recover())) {
+        outcome.stoppedBy = ReadStatus::NotOpened;
+        return outcome;
+    }
     for (int k = 0; k < columnCount(); ++k) {
         ColumnModel *const target = model(k);
         ColumnModel::Builder read;
@@ -49,29 +52,12 @@ LoadOutcome Book::load()
 std::optional<FileError> Book::save() const
 {
     const qsizetype rows = model(0)->rowCount();
-    // Uncommitted files are discarded by their destructors, leaving every
-    // column file as it was.
-    std::vector<std::unique_ptr<QSaveFile>> pending;
-    pending.reserve(columns_.size());
-    for (int k = 0; k < columnCount(); ++k) {
-        auto file = std::make_unique<QSaveFile>(filePath(k));
-        if (!file->open(QIODevice::WriteOnly))
-            return FileError{column(k).fileName, file->errorString()};
-        const QByteArray bytes = EncodeColumn(*model(k), rows);
-        if (file->write(bytes) != bytes.size() || !file->flush())
-            return FileError{column(k).fileName, file->errorString()};
-        pending.push_back(std::move(file));
-    }
-    for (int k = 0; k < columnCount(); ++k) {
-        if (!pending[static_cast<size_t>(k)]->commit())
-            return FileError{column(k).fileName, pending[static_cast<size_t>(k)]->errorString()};
-    }
-    return std::nullopt;
+    return files().replace([this, rows](int k) { return EncodeColumn(*model(k), rows); });
 }
 
-void Book::erase() const
+std::optional<FileError> Book::erase() const
 {
-    QFile::remove(filePath(0));
+    return files().eraseFirst();
 }
 
 std::optional<UnstorableValue> Book::appendRow(const QStringList &row)

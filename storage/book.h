@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookfiles.h"
 #include "columnfile.h"
 #include "columnmodel.h"
 #include "bookcolumn.h"
@@ -17,6 +18,7 @@ namespace orinote {
 struct LoadOutcome {
     int columnsRead = 0;  // columns whose file was opened
     ReadStatus stoppedBy = ReadStatus::Complete;
+    std::optional<FileError> unrecovered;  // an unfinished save blocked the load
 };
 
 // A value that cannot be registered because its file could not store it.
@@ -37,16 +39,24 @@ public:
     QStringList values(int index) const { return model(index)->stringList(); }
     QString filePath(int index) const;
 
+    // Each of these first finishes or undoes a save that a crash interrupted,
+    // so that they only ever see a whole book.
+
     // Column by column until a file cannot be opened or fails to read; a column
     // is replaced only once its file is open.
     LoadOutcome load();
 
-    // All or nothing: every file gets the first column's row count, and no file
-    // is replaced unless every one of them was written completely.
+    // All or nothing, across a crash too: every file gets the first column's
+    // row count, and the files they replace are kept as previous versions.
     std::optional<FileError> save() const;
 
-    // Removes the first column's file only; a missing file is no error.
-    void erase() const;
+    // Removes the first column's file only, keeping it as its previous
+    // version; a missing file is no error.
+    std::optional<FileError> erase() const;
+
+    BookFiles files() const { return BookFiles(columns_, directory_, stepHook_); }
+    // Lets a test fail or stop a save at any step on disk.
+    void setStepHook(StepHook hook) { stepHook_ = std::move(hook); }
 
     // Appends one value to the end of each column, or nothing at all when a
     // value holds a character the files cannot store.
@@ -56,6 +66,7 @@ private:
     ColumnTable columns_;
     QDir directory_;
     std::vector<std::unique_ptr<ColumnModel>> models_;
+    StepHook stepHook_;
 };
 
 // The converted text: for each column its label and the given text, each

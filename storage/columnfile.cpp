@@ -3,8 +3,11 @@
 #include "columnmodel.h"
 #include "cp932.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "bookfiles.h"
+#include "filereason.h"
+#include "sysfile.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -103,24 +106,41 @@ QStringList DecodeColumn(QByteArrayView bytes)
 
 std::optional<FileError> WriteColumnFile(const QString &path, const QStringList &values)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileError{path, file.errorString()};
-    const QByteArray bytes = EncodeColumn(values);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return FileError{path, file.errorString()};
+    const QString destination = ColumnDestination(path);
+    const QString staged = NewVersionPath(destination);
+    sys::FileStatus status;
+    int e = sys::Status(destination, status);
+    if (e == 0 && status.exists && !status.regular)
+        e = sys::kNotRegularFile;
+    sys::File file;
+    if (e == 0)
+        e = sys::CreateFile(staged, status.exists ? status.mode : sys::DefaultFileMode(), file);
+    if (e == 0)
+        e = sys::WriteAll(file, EncodeColumn(values));
+    if (e == 0)
+        e = sys::SyncData(file);
+    if (e == 0)
+        e = sys::Close(file);
+    if (e == 0)
+        e = sys::Rename(staged, destination);
+    if (e == 0)
+        e = sys::SyncFolder(QFileInfo(destination).absolutePath());
+    if (e != 0) {
+        sys::Remove(staged);
+        return FileError{path, FileReason(e), e};
+    }
     return std::nullopt;
 }
 
 ReadStatus ReadColumnFile(const QString &path, const std::function<void(ColumnSize)> &onOpen,
                           const std::function<void(QStringView)> &onValue)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    sys::File file;
+    if (sys::OpenRegular(path, file) != 0)
         return ReadStatus::NotOpened;
-    const QByteArray bytes = file.readAll();
-    const bool failed = file.error() != QFileDevice::NoError;
-    file.close();
+    QByteArray bytes;
+    const bool failed = sys::ReadAll(file, bytes) != 0;
+    file = sys::File();
     const QString text = DecodeCp932(bytes);
     const std::vector<QStringView> values = ValuesOf(text);
     onOpen(ColumnSize{static_cast<qsizetype>(values.size()), text.size()});

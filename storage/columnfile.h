@@ -16,6 +16,8 @@ class ColumnModel;
 struct FileError {
     QString fileName;
     QString reason;
+    int code = 0;            // the system's error code, where there is one
+    bool committed = false;  // a save that failed after its commit point
 };
 
 // The bytes of a column file: one quoted line per value, CR LF after each.
@@ -33,6 +35,7 @@ inline QByteArray EncodeColumn(const QStringList &values)
 QStringList DecodeColumn(QByteArrayView bytes);
 
 // Writes a whole column file, replacing it only once every byte is on disk.
+// A symlink at path is kept and the file it points to is replaced.
 std::optional<FileError> WriteColumnFile(const QString &path, const QStringList &values);
 
 enum class ReadStatus {

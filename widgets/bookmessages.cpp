@@ -6,6 +6,11 @@ namespace orinote {
 
 QString SaveFailedMessage(const FileError &error)
 {
+    if (error.committed)
+        return QStringLiteral("「%1」で保存を最後まで終えられませんでした。\n理由: %2\n\n"
+                              "保存した内容は確定しています。次にこのフォルダーで読込・保存・消去をするときか、"
+                              "オリノートを次に起動したときに、保存を仕上げます。")
+            .arg(error.fileName, error.reason);
     return QStringLiteral("「%1」に保存できませんでした。\n理由: %2\n\n"
                           "どのファイルも変更していません。登録したデータは画面に残っています。")
         .arg(error.fileName, error.reason);

@@ -2,6 +2,7 @@
 
 #include "booktables.h"
 #include "columnfile.h"
+#include "bookmessages.h"
 #include "filebytes.h"
 
 #include <QApplication>
@@ -184,7 +185,10 @@ TEST_F(BookButtonsTest, EraseDeletesOnlyTheFirstFile)
     auto files = SnapshotDir(dir_.path());
     click(QStringLiteral("Command5"));
     files.erase(QStringLiteral("net.data"));
+    files[QStringLiteral(".orinote")] = "<dir>";
     EXPECT_EQ(SnapshotDir(dir_.path()), files);
+    EXPECT_EQ(ReadBytes(dir_.filePath(QStringLiteral(".orinote/previous/net.data"))), QByteArray("\"a\"\r\n"))
+        << "the erased file is kept as its previous version";
     EXPECT_EQ(values(1), QStringList({"a"})) << "the window still shows every entry";
 
     click(QStringLiteral("Command5"));  // nothing left to delete
@@ -210,6 +214,34 @@ TEST_F(BookButtonsTest, ExitClosesWithoutSaving)
     click(QStringLiteral("Command4"));
     EXPECT_FALSE(window_.isVisible());
     EXPECT_EQ(SnapshotDir(dir_.path()), files);
+}
+
+}  // namespace
+}  // namespace orinote::test
+
+namespace orinote::test {
+namespace {
+
+// A failed save says what became of the book: unchanged before its commit,
+// saved and to be finished after it; never "unchanged" when it was not.
+TEST(SaveFailedMessageTest, SaysWhetherTheBookChanged)
+{
+    const QString unchanged = QStringLiteral("どのファイルも変更していません");
+    const QString committed = QStringLiteral("保存した内容は確定しています");
+    struct Case {
+        bool committed;
+        const QString &says;
+        const QString &never;
+    };
+    const Case cases[] = {{false, unchanged, committed}, {true, committed, unchanged}};
+    for (const Case &c : cases) {
+        const QString text = SaveFailedMessage(
+            FileError{QStringLiteral("net3.data"), QStringLiteral("ディスクの空きが足りません"), 28, c.committed});
+        EXPECT_TRUE(text.contains(QStringLiteral("net3.data"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("ディスクの空きが足りません"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.never)) << text.toStdString();
+    }
 }
 
 }  // namespace

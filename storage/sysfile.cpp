@@ -1,0 +1,229 @@
+#include "sysfile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orinote::sys {
+namespace {
+
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The system call's result as an error code, retrying interrupted calls.
+template <typename Call>
+auto Retrying(Call call)
+{
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
+}
+
+int Result(long rc)
+{
+    return rc < 0 ? errno : 0;
+}
+
+}  // namespace
+
+File &File::operator=(File &&other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int OpenRegular(const QString &path, File &out)
+{
+    const QByteArray name = Native(path);
+    File file(Retrying([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    if (!file.isOpen())
+        return errno;
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return kNotRegularFile;
+    const int flags = ::fcntl(file.fd(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return errno;
+    out = std::move(file);
+    return 0;
+}
+
+int ReadAll(const File &file, QByteArray &out)
+{
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return errno;
+    out.clear();
+    // The size is a hint: the file may grow or shrink while it is read.
+    qsizetype capacity = static_cast<qsizetype>(st.st_size) + 1;
+    out.resize(capacity);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == capacity) {
+            capacity = capacity * 2;
+            out.resize(capacity);
+        }
+        const ssize_t got = Retrying(
+            [&] { return ::read(file.fd(), out.data() + filled, static_cast<size_t>(capacity - filled)); });
+        if (got < 0) {
+            out.resize(filled);
+            return errno;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    out.resize(filled);
+    return 0;
+}
+
+int CreateFile(const QString &path, unsigned mode, File &out)
+{
+    const QByteArray name = Native(path);
+    File file(Retrying([&] {
+        return ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                      static_cast<mode_t>(mode));
+    }));
+    if (!file.isOpen())
+        return errno;
+    // open() applies the umask; a replaced file keeps its own bits exactly.
+    if (::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0)
+        return errno;
+    out = std::move(file);
+    return 0;
+}
+
+int WriteAll(const File &file, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t put = Retrying([&] { return ::write(file.fd(), data, static_cast<size_t>(left)); });
+        if (put < 0)
+            return errno;
+        data += put;
+        left -= put;
+    }
+    return 0;
+}
+
+int SyncData(const File &file)
+{
+    return Result(Retrying([&] { return ::fdatasync(file.fd()); }));
+}
+
+int Close(File &file)
+{
+    // close() is not retried: on Linux the descriptor is gone even on EINTR.
+    return Result(::close(file.release()));
+}
+
+int Status(const QString &path, FileStatus &out)
+{
+    out = FileStatus{};
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    out.exists = true;
+    out.regular = S_ISREG(st.st_mode);
+    out.mode = st.st_mode & 07777;
+    return 0;
+}
+
+bool IsSymlink(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(Native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool Exists(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+int CheckWritable(const QString &path)
+{
+    return Result(::access(Native(path).constData(), W_OK));
+}
+
+unsigned DefaultFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+int SyncFolder(const QString &path)
+{
+    File folder(Retrying([&] { return ::open(Native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!folder.isOpen())
+        return errno;
+    const int rc = Retrying([&] { return ::fsync(folder.fd()); });
+    // EINVAL: the file system cannot sync a folder at all, so there is
+    // nothing to wait for.
+    if (rc != 0 && errno != EINVAL)
+        return errno;
+    return Close(folder);
+}
+
+int MakeFolder(const QString &path)
+{
+    if (::mkdir(Native(path).constData(), 0777) == 0)
+        return 0;
+    if (errno != EEXIST)
+        return errno;
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+int Rename(const QString &from, const QString &to)
+{
+    return Result(::rename(Native(from).constData(), Native(to).constData()));
+}
+
+int Remove(const QString &path)
+{
+    if (::unlink(Native(path).constData()) == 0 || errno == ENOENT)
+        return 0;
+    return errno;
+}
+
+int Link(const QString &from, const QString &to)
+{
+    return Result(::linkat(AT_FDCWD, Native(from).constData(), AT_FDCWD, Native(to).constData(), AT_SYMLINK_FOLLOW));
+}
+
+bool CannotLink(int error)
+{
+    return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}  // namespace orinote::sys

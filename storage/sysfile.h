@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// The few file-system calls the book files need, each reporting the system's
+// error code (0 for success). Everything platform-specific stays in here.
+namespace orinote::sys {
+
+// A file descriptor that is closed when it goes out of scope. Close() it
+// explicitly wherever the result matters.
+class File {
+public:
+    File() = default;
+    explicit File(int fd) : fd_(fd) {}
+    File(File &&other) noexcept : fd_(other.release()) {}
+    File &operator=(File &&other) noexcept;
+    File(const File &) = delete;
+    File &operator=(const File &) = delete;
+    ~File();
+
+    int fd() const { return fd_; }
+    bool isOpen() const { return fd_ >= 0; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Returned for a path that names something other than a regular file (a
+// folder, a FIFO, a socket, a device).
+constexpr int kNotRegularFile = -1;
+
+struct FileStatus {
+    bool exists = false;
+    bool regular = false;
+    unsigned mode = 0;  // permission bits
+};
+
+// Opens a regular file for reading without ever blocking: a FIFO or device is
+// refused instead of waited on.
+int OpenRegular(const QString &path, File &out);
+int ReadAll(const File &file, QByteArray &out);
+
+// Creates or empties a file for writing; never follows a symlink at path.
+int CreateFile(const QString &path, unsigned mode, File &out);
+int WriteAll(const File &file, QByteArrayView bytes);
+int SyncData(const File &file);
+int Close(File &file);
+
+// What path names, following symlinks. A missing path is no error.
+int Status(const QString &path, FileStatus &out);
+bool IsSymlink(const QString &path);
+bool Exists(const QString &path);  // without following a symlink
+int CheckWritable(const QString &path);
+unsigned DefaultFileMode();        // 0666 less the umask
+
+int SyncFolder(const QString &path);
+int MakeFolder(const QString &path);  // an existing folder is no error
+int Rename(const QString &from, const QString &to);
+int Remove(const QString &path);      // a missing file is no error
+// A second name for the file at from (following a symlink there).
+int Link(const QString &from, const QString &to);
+// Whether a failed Link means the file system cannot link, so copy instead.
+bool CannotLink(int error);
+
+// The system's own text for an error code.
+QString ErrorText(int error);
+
+}  // namespace orinote::sys
