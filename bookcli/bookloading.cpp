@@ -1,13 +1,27 @@
 #include "bookloading.h"
 
+#include "bookfiles.h"
+
+#include <QDateTime>
 #include <QFileInfo>
+#include <QThread>
+
+#include <tuple>
+#include <vector>
 
 namespace orinote::bookcli {
+namespace {
 
-LoadedBook LoadBook(Book &book)
+// What a finished load or read left in the book.
+LoadedBook Judge(const Book &book, const LoadOutcome &outcome)
 {
     LoadedBook loaded;
-    const LoadOutcome outcome = book.load();
+    if (outcome.unrecovered) {
+        loaded.state = BookState::Damaged;
+        loaded.problems << QStringLiteral("やりかけの保存を片付けられません (「%1」: %2)。")
+                               .arg(outcome.unrecovered->fileName, outcome.unrecovered->reason);
+        return loaded;
+    }
     if (outcome.stoppedBy != ReadStatus::Complete) {
         // A read that failed stops after its column; one that could not open, at it.
         const int column = outcome.stoppedBy == ReadStatus::Failed ? outcome.columnsRead - 1 : outcome.columnsRead;
@@ -40,6 +54,72 @@ LoadedBook LoadBook(Book &book)
                                .arg(differing.join(QStringLiteral("、")));
     }
     return loaded;
+}
+
+// The same reading as Book::load, without the recovery that writes.
+LoadOutcome ReadColumns(Book &book)
+{
+    LoadOutcome outcome;
+    for (int k = 0; k < book.columnCount(); ++k) {
+        ColumnModel::Builder read;
+        const ReadStatus status = ReadColumnFile(
+            book.filePath(k), [&read](ColumnSize size) { read.reserve(size.values, size.units); },
+            [&read](QStringView value) { read.append(value); });
+        if (status == ReadStatus::NotOpened) {
+            outcome.stoppedBy = status;
+            return outcome;
+        }
+        book.model(k)->assign(std::move(read));
+        ++outcome.columnsRead;
+        if (status == ReadStatus::Failed) {
+            outcome.stoppedBy = status;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+// A save replaces files by renaming new ones over them, which changes what
+// these show.
+using FileStamp = std::tuple<bool, qint64, QDateTime, QDateTime>;
+
+std::vector<FileStamp> Stamps(const Book &book)
+{
+    std::vector<FileStamp> stamps;
+    for (int k = 0; k < book.columnCount(); ++k) {
+        const QFileInfo info(book.filePath(k));
+        stamps.emplace_back(info.exists(), info.size(), info.lastModified(), info.metadataChangeTime());
+    }
+    return stamps;
+}
+
+}  // namespace
+
+LoadedBook LoadBook(Book &book)
+{
+    return Judge(book, book.load());
+}
+
+LoadedBook ReadStoredBook(Book &book)
+{
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(200);
+        const BookFiles files = book.files();
+        if (files.hasUnfinishedSave())
+            continue;
+        const std::vector<FileStamp> before = Stamps(book);
+        const LoadOutcome outcome = ReadColumns(book);
+        if (files.hasUnfinishedSave() || Stamps(book) != before)
+            continue;
+        return Judge(book, outcome);
+    }
+    LoadedBook busy;
+    busy.state = BookState::Damaged;
+    busy.problems << QStringLiteral("ほかのオリノートが保存している途中なので、読めませんでした。"
+                                    "少し待ってから、もう一度実行してください。");
+    return busy;
 }
 
 }  // namespace orinote::bookcli

@@ -17,7 +17,13 @@ struct LoadedBook {
     QStringList problems;  // one Japanese sentence each
 };
 
-// Loads the book as the window does, and says whether what it got is whole.
+// Loads the book as the window does, finishing or undoing a save a crash
+// interrupted: only for a program that holds the folder.
 LoadedBook LoadBook(Book &book);
+
+// Reads the book as it is stored, touching no file, while another program
+// holds the folder: a read that a save of that program overlapped is done
+// again, and refused if saves keep overlapping.
+LoadedBook ReadStoredBook(Book &book);
 
 }  // namespace orinote::bookcli

@@ -1,6 +1,8 @@
 #include "checkcommand.h"
 
+#include "bookfiles.h"
 #include "columnfile.h"
+#include "folderlock.h"
 
 #include <QFileInfo>
 
@@ -45,14 +47,22 @@ FileCheck CheckFile(const QDir &dir, const QString &name)
 // Prints one book's report; returns whether the book is whole.
 bool CheckBook(const BookDescription &book, const QDir &dir, const Console &console)
 {
+    const BookFiles stored(book.columns, dir);
+    const bool unfinished = stored.hasUnfinishedSave();
     std::vector<FileCheck> files;
+    QStringList previous;
     bool anyFile = false;
-    for (const BookColumn &column : book.columns) {
-        files.push_back(CheckFile(dir, column.fileName));
+    for (int k = 0; k < static_cast<int>(book.columns.size()); ++k) {
+        files.push_back(CheckFile(dir, book.columns[static_cast<size_t>(k)].fileName));
         anyFile = anyFile || files.back().exists;
+        if (QFileInfo::exists(stored.previousPath(k)))
+            previous << files.back().name;
     }
-    if (!anyFile) {
+    if (!anyFile && !unfinished) {
         console.print(QStringLiteral("%1: ファイルはありません。").arg(book.displayName));
+        if (!previous.isEmpty())
+            console.print(QStringLiteral("  以前の版があります: %1 (orinote-book restore で戻せます)")
+                              .arg(previous.join(QStringLiteral("、"))));
         return true;
     }
 
@@ -104,7 +114,12 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
                             .arg(file.unreadableLines.size());
     }
 
-    // ORINOTE-LOCK: an unfinished save (HasUnfinishedSave) is reported here once it exists.
+    if (unfinished)
+        problems << QStringLiteral("やりかけの保存が残っています。次にこのフォルダーで読込・保存・消去をするときか、"
+                                   "オリノートを次に起動したときに、仕上げるか取り消します。");
+    if (!previous.isEmpty())
+        console.print(QStringLiteral("  以前の版があります: %1 (orinote-book restore で戻せます)")
+                          .arg(previous.join(QStringLiteral("、"))));
 
     for (const QString &problem : problems)
         console.print(QStringLiteral("  問題: %1").arg(problem));
@@ -117,6 +132,11 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
 int RunCheck(const Options &options, const Console &console)
 {
     console.print(QStringLiteral("フォルダー: %1").arg(QDir::toNativeSeparators(options.dir.absolutePath())));
+    // Nothing here writes to the book, so the lock is only looked at: a save
+    // the window is making right now would show as unfinished.
+    if (options.dir.exists(HiddenFolderName()) &&
+        FolderLock(options.dir).state() == FolderLock::State::HeldElsewhere)
+        console.print(QStringLiteral("(このフォルダーはオリノートのウィンドウが使っています。)"));
     bool whole = true;
     for (const BookDescription *book : options.books)
         whole = CheckBook(*book, options.dir, console) && whole;

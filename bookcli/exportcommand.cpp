@@ -2,6 +2,7 @@
 
 #include "bookloading.h"
 #include "csvwriter.h"
+#include "folderlock.h"
 #include "jsonwriter.h"
 #include "textsink.h"
 #include "vcardwriter.h"
@@ -51,7 +52,11 @@ int RunExport(const Options &options, const Console &console)
 {
     const BookDescription &description = *options.books.front();
     Book book(description.columns, options.dir);
-    const LoadedBook loaded = LoadBook(book);
+    // Only the program that holds the folder may finish or undo an interrupted
+    // save; while a window holds it, the files are read as they stand.
+    const FolderLock lock(options.dir);
+    const LoadedBook loaded =
+        lock.state() == FolderLock::State::HeldElsewhere ? ReadStoredBook(book) : LoadBook(book);
     if (loaded.state == BookState::Absent) {
         console.complain(QStringLiteral("注意: 「%1」がないので、%2のデータは空です。")
                              .arg(description.columns.front().fileName, description.displayName));

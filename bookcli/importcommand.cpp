@@ -2,6 +2,8 @@
 
 #include "bookloading.h"
 #include "bookrows.h"
+#include "folderinuse.h"
+#include "folderlock.h"
 #include "importrows.h"
 
 #include <QFile>
@@ -34,6 +36,12 @@ int RunImport(const Options &options, const Console &console)
         return kSuccess;
     }
 
+    // Held from the load to the end of the save, so that no window saves in between.
+    const FolderLock lock(options.dir);
+    if (lock.state() == FolderLock::State::HeldElsewhere) {
+        console.complain(FolderInUseMessage(lock.folderPath()));
+        return kFailure;
+    }
     Book book(description.columns, options.dir);
     const LoadedBook loaded = LoadBook(book);
     if (loaded.state == BookState::Damaged) {
@@ -45,9 +53,15 @@ int RunImport(const Options &options, const Console &console)
 
     AppendImportRows(book, rows);
     if (const auto error = book.save()) {
-        console.complain(QStringLiteral("「%1」に保存できませんでした: %2 データのファイルは前のままです。")
+        if (!error->committed) {
+            console.complain(QStringLiteral("「%1」に保存できませんでした: %2 データのファイルは前のままです。")
+                                 .arg(error->fileName, error->reason));
+            return kFailure;
+        }
+        // The rows are in: failing here would invite a second import of them.
+        console.complain(QStringLiteral("注意: 保存は確定しましたが、「%1」で最後まで終えられませんでした: %2 "
+                                        "次にこのフォルダーを使うときに仕上げます。")
                              .arg(error->fileName, error->reason));
-        return kFailure;
     }
     console.print(QStringLiteral("「%1」から %2 行を%3のデータに追加しました (全部で %4 行)。")
                       .arg(options.inputFile)

@@ -1,5 +1,6 @@
 #include "importrows.h"
 
+#include "booktables.h"
 #include "cp932.h"
 
 #include <span>
@@ -56,6 +57,15 @@ std::variant<ImportRows, ImportRefusal> ReadImportRows(const QByteArray &bytes, 
     const CsvTable &table = rows.table;
     if (!table.records.empty() && IsHeadingRow(table, table.records.front(), columns))
         rows.firstRecord = 1;
+    // Another book's headings mean the file was meant for that book.
+    for (const BookDescription *other : AllBooks()) {
+        if (other != &book && !table.records.empty() &&
+            IsHeadingRow(table, table.records.front(), other->columns)) {
+            return ImportRefusal{QStringLiteral("%1: %2のデータの見出しです。--book %3 で取り込むつもりではありませんか。%4")
+                                     .arg(Place(fileName, table.records.front().row), other->displayName,
+                                          other->id, kNothingWritten)};
+        }
+    }
 
     const auto columnCount = static_cast<qsizetype>(columns.size());
     const CsvRecord *tooWide = nullptr;
