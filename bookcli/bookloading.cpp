@@ -17,7 +17,7 @@ LoadedBook Judge(const Book &book, const LoadOutcome &outcome)
 {
     LoadedBook loaded;
     if (outcome.unrecovered) {
-        loaded.state = BookState::Damaged;
+        loaded.state = BookState::Unreadable;
         loaded.problems << QStringLiteral("やりかけの保存を片付けられません (「%1」: %2)。")
                                .arg(outcome.unrecovered->fileName, outcome.unrecovered->reason);
         return loaded;
@@ -31,7 +31,9 @@ LoadedBook Judge(const Book &book, const LoadOutcome &outcome)
             loaded.state = BookState::Absent;
             return loaded;
         }
-        loaded.state = BookState::Damaged;
+        // Without its first column a book has no rows at all.
+        loaded.state = column == 0 && outcome.stoppedBy == ReadStatus::NotOpened ? BookState::Unreadable
+                                                                                  : BookState::Damaged;
         if (outcome.stoppedBy == ReadStatus::Failed)
             loaded.problems << QStringLiteral("「%1」を最後まで読めませんでした。").arg(name);
         else if (exists)
@@ -116,7 +118,7 @@ LoadedBook ReadStoredBook(Book &book)
         return Judge(book, outcome);
     }
     LoadedBook busy;
-    busy.state = BookState::Damaged;
+    busy.state = BookState::Unreadable;
     busy.problems << QStringLiteral("ほかのオリノートが保存している途中なので、読めませんでした。"
                                     "少し待ってから、もう一度実行してください。");
     return busy;

@@ -9,7 +9,8 @@ namespace orinote::bookcli {
 enum class BookState {
     Whole,    // every file read, every column the same length
     Absent,   // no first file: a new book, or one that was erased
-    Damaged,  // anything else; problems says what
+    Damaged,     // read, but not whole; problems says what
+    Unreadable,  // nothing could be read; problems says why
 };
 
 struct LoadedBook {

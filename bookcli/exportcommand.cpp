@@ -57,6 +57,10 @@ int RunExport(const Options &options, const Console &console)
     const FolderLock lock(options.dir);
     const LoadedBook loaded =
         lock.state() == FolderLock::State::HeldElsewhere ? ReadStoredBook(book) : LoadBook(book);
+    if (loaded.state == BookState::Unreadable) {
+        console.complain(QStringLiteral("%1のデータを書き出せません。%2").arg(description.displayName, loaded.problems.join(u' ')));
+        return kFailure;
+    }
     if (loaded.state == BookState::Absent) {
         console.complain(QStringLiteral("注意: 「%1」がないので、%2のデータは空です。")
                              .arg(description.columns.front().fileName, description.displayName));

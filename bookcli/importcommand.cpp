@@ -44,7 +44,7 @@ int RunImport(const Options &options, const Console &console)
     }
     Book book(description.columns, options.dir);
     const LoadedBook loaded = LoadBook(book);
-    if (loaded.state == BookState::Damaged) {
+    if (loaded.state == BookState::Damaged || loaded.state == BookState::Unreadable) {
         console.complain(QStringLiteral("%1のデータに問題があるので取り込みません。%2 "
                                         "orinote-book check で確かめてください。何も書き込んでいません。")
                              .arg(description.displayName, loaded.problems.join(u' ')));
