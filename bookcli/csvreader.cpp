@@ -1,42 +1,58 @@
 #include "csvreader.h"
 
+#include <QString>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <new>
 #include <csv.h>
+#include <new>
 
 namespace orinote::bookcli {
 namespace {
 
-// What the parser's callbacks build.
+// Pieces small enough to stop soon after a visitor asks to.
+constexpr qsizetype kPiece = 1 << 16;
+
 struct Reading {
-    CsvTable table;
+    explicit Reading(CsvVisitor &v) : visitor(v) {}
+
+    CsvVisitor &visitor;
     QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
-    qsizetype used = 0;  // units of table.text written so far
+    QString scratch;
     qsizetype fieldsInRecord = 0;
     qsizetype row = 1;
     int previousEnd = 0;
+    bool stopped = false;
 };
 
 void OnField(void *bytes, size_t length, void *data)
 {
     auto &r = *static_cast<Reading *>(data);
-    QChar *const start = r.table.text.data() + r.used;
-    QChar *const end =
-        r.decoder.appendToBuffer(start, QByteArrayView(static_cast<const char *>(bytes), qsizetype(length)));
-    r.used += end - start;
-    r.table.fieldStarts.push_back(r.used);
+    if (r.stopped)
+        return;
+    const QByteArrayView utf8(static_cast<const char *>(bytes), static_cast<qsizetype>(length));
+    if (r.scratch.size() < utf8.size())  // UTF-16 never needs more units than UTF-8 has bytes
+        r.scratch.resize(utf8.size());
+    QChar *const start = r.scratch.data();
+    const QChar *end = start;
+    // Most fields are plain ASCII, which needs no decoder.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<signed char>(c) >= 0; })) {
+        end = std::transform(utf8.begin(), utf8.end(), start, [](char c) { return QChar(c); });
+    } else {
+        end = r.decoder.appendToBuffer(start, utf8);
+    }
     ++r.fieldsInRecord;
+    r.stopped = !r.visitor.field(QStringView(start, end), r.row);
 }
 
 void OnRecordEnd(int terminator, void *data)
 {
     auto &r = *static_cast<Reading *>(data);
+    if (r.stopped)
+        return;
     if (r.fieldsInRecord > 0) {
-        const auto fields = static_cast<qsizetype>(r.table.fieldStarts.size()) - 1;
-        r.table.records.push_back({fields - r.fieldsInRecord, r.fieldsInRecord, r.row});
         r.fieldsInRecord = 0;
+        r.stopped = !r.visitor.recordEnd(r.row);
         ++r.row;
     } else if (terminator == CSV_LF && r.previousEnd == CSV_CR) {
         // The LF of a CR LF that ended the line before.
@@ -54,51 +70,53 @@ int NeverSpace(unsigned char)
     return 0;
 }
 
+class Parser {
+public:
+    Parser()
+    {
+        if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0)
+            throw std::bad_alloc();
+        csv_set_space_func(&parser_, NeverSpace);
+    }
+    ~Parser() { csv_free(&parser_); }
+    Parser(const Parser &) = delete;
+    Parser &operator=(const Parser &) = delete;
+
+    // False when the input is malformed.
+    bool parse(QByteArrayView bytes, Reading &reading)
+    {
+        const auto length = static_cast<size_t>(bytes.size());
+        return check(csv_parse(&parser_, bytes.data(), length, OnField, OnRecordEnd, &reading) == length);
+    }
+    bool finish(Reading &reading) { return check(csv_fini(&parser_, OnField, OnRecordEnd, &reading) == 0); }
+
+private:
+    bool check(bool ok)
+    {
+        const int error = csv_error(&parser_);
+        if (error == CSV_ENOMEM || error == CSV_ETOOBIG)
+            throw std::bad_alloc();
+        return ok && error == CSV_SUCCESS;
+    }
+
+    csv_parser parser_{};
+};
+
 }  // namespace
 
-QStringList CsvTable::fields(const CsvRecord &record) const
+CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor)
 {
-    QStringList out;
-    for (qsizetype i = 0; i < record.fieldCount; ++i)
-        out.append(field(record.firstField + i).toString());
-    return out;
-}
-
-std::pair<const CsvRecord *, qsizetype> CsvTable::fieldAt(qsizetype at) const
-{
-    const auto next = std::upper_bound(fieldStarts.begin(), fieldStarts.end() - 1, at);
-    const qsizetype index = (next - fieldStarts.begin()) - 1;
-    const auto record = std::upper_bound(records.begin(), records.end(), index,
-                                         [](qsizetype i, const CsvRecord &r) { return i < r.firstField; });
-    if (record == records.begin())
-        return {nullptr, 0};
-    const CsvRecord &found = *(record - 1);
-    return {&found, index - found.firstField};
-}
-
-CsvReadResult ReadCsv(QByteArrayView utf8)
-{
-    Reading reading;
-    reading.table.text.resize(utf8.size());  // UTF-16 never needs more units than UTF-8 has bytes
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0)
-        throw std::bad_alloc();
-    csv_set_space_func(&parser, NeverSpace);
-    csv_set_blk_size(&parser, 4096);
-
-    std::optional<qsizetype> malformed;
-    const auto length = static_cast<size_t>(utf8.size());
-    if (csv_parse(&parser, utf8.data(), length, OnField, OnRecordEnd, &reading) != length)
-        malformed = reading.row;
-    else if (csv_fini(&parser, OnField, OnRecordEnd, &reading) != 0 || csv_error(&parser) != CSV_SUCCESS)
-        malformed = reading.row;
-    const bool outOfMemory = csv_error(&parser) == CSV_ENOMEM || csv_error(&parser) == CSV_ETOOBIG;
-    csv_free(&parser);
-    if (outOfMemory)
-        throw std::bad_alloc();
-
-    reading.table.text.truncate(reading.used);
-    return {std::move(reading.table), malformed};
+    Reading reading(visitor);
+    Parser parser;
+    for (qsizetype at = 0; at < utf8.size() && !reading.stopped; at += kPiece) {
+        if (!parser.parse(utf8.sliced(at, std::min(kPiece, utf8.size() - at)), reading))
+            return {CsvOutcome::Malformed, reading.row};
+    }
+    if (reading.stopped)
+        return {CsvOutcome::Stopped, reading.row};
+    if (!parser.finish(reading))
+        return {CsvOutcome::Malformed, reading.row};
+    return {reading.stopped ? CsvOutcome::Stopped : CsvOutcome::Complete, reading.row};
 }
 
 }  // namespace orinote::bookcli

@@ -18,20 +18,21 @@ int RunImport(const Options &options, const Console &console)
         console.complain(QStringLiteral("「%1」を開けません: %2").arg(options.inputFile, input.errorString()));
         return kFailure;
     }
-    const QByteArray bytes = input.readAll();
+    QByteArray bytes = input.readAll();
     if (input.error() != QFileDevice::NoError) {
         console.complain(QStringLiteral("「%1」を読めません: %2").arg(options.inputFile, input.errorString()));
         return kFailure;
     }
     input.close();
 
-    auto read = ReadImportRows(bytes, options.inputFile, options.importEncoding, description);
+    auto read = ReadImportRows(std::move(bytes), options.inputFile, options.importEncoding, description);
     if (const auto *refusal = std::get_if<ImportRefusal>(&read)) {
         console.complain(refusal->message);
         return kFailure;
     }
-    const ImportRows &rows = std::get<ImportRows>(read);
-    if (rows.count() == 0) {
+    ImportRows &rows = std::get<ImportRows>(read);
+    const qsizetype added = rows.count;
+    if (added == 0) {
         console.print(QStringLiteral("「%1」には取り込む行がありません。何も書き込んでいません。").arg(options.inputFile));
         return kSuccess;
     }
@@ -51,7 +52,7 @@ int RunImport(const Options &options, const Console &console)
         return kFailure;
     }
 
-    AppendImportRows(book, rows);
+    AppendImportRows(book, std::move(rows));
     if (const auto error = book.save()) {
         if (!error->committed) {
             console.complain(QStringLiteral("「%1」に保存できませんでした: %2 データのファイルは前のままです。")
@@ -65,7 +66,7 @@ int RunImport(const Options &options, const Console &console)
     }
     console.print(QStringLiteral("「%1」から %2 行を%3のデータに追加しました (全部で %4 行)。")
                       .arg(options.inputFile)
-                      .arg(rows.count())
+                      .arg(added)
                       .arg(description.displayName)
                       .arg(RowCount(book)));
     return kSuccess;

@@ -2,23 +2,23 @@
 
 #include "book.h"
 #include "bookcolumn.h"
-#include "csvreader.h"
+#include "columnmodel.h"
 #include "inputtext.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <variant>
+#include <vector>
 
 namespace orinote::bookcli {
 
-// The rows of a CSV file that go into a book, every one of them checked.
+// The rows of a CSV file that go into a book, every one of them checked, as
+// one set of values per column.
 struct ImportRows {
-    CsvTable table;
-    qsizetype firstRecord = 0;  // 1 when the file starts with the book's headings
+    std::vector<ColumnModel::Builder> columns;
+    qsizetype count = 0;
     InputEncoding encoding = InputEncoding::Utf8;
-
-    qsizetype count() const { return static_cast<qsizetype>(table.records.size()) - firstRecord; }
 };
 
 // Why a file cannot be imported, naming the file, its row and column.
@@ -27,13 +27,13 @@ struct ImportRefusal {
 };
 
 // Reads a CSV file's bytes for a book: columns by position, a first row equal
-// to the headings skipped. Refuses the whole file for a row with more fields
-// than the book has columns or a character the column files cannot store.
-std::variant<ImportRows, ImportRefusal> ReadImportRows(const QByteArray &bytes, const QString &fileName,
+// to the headings skipped, missing fields empty. Refuses the whole file at the
+// first row with more fields than the book has columns or the first character
+// the column files cannot store.
+std::variant<ImportRows, ImportRefusal> ReadImportRows(QByteArray bytes, const QString &fileName,
                                                        InputEncoding encoding, const BookDescription &book);
 
-// Appends the rows to the end of a book whose columns are all the same
-// length; a row with fewer fields gets empty values for the rest.
-void AppendImportRows(Book &book, const ImportRows &rows);
+// Appends the rows to the end of a book whose columns are all the same length.
+void AppendImportRows(Book &book, ImportRows &&rows);
 
 }  // namespace orinote::bookcli

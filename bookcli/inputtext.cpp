@@ -4,20 +4,20 @@
 
 namespace orinote::bookcli {
 
-DecodedInput DecodeInput(const QByteArray &bytes, InputEncoding wanted)
+DecodedInput DecodeInput(QByteArray bytes, InputEncoding wanted)
 {
-    QByteArrayView utf8 = bytes;
-    if (utf8.startsWith("\xEF\xBB\xBF"))
-        utf8 = utf8.sliced(3);
-    const bool validUtf8 = wanted != InputEncoding::Cp932 && utf8.isValidUtf8();
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const bool validUtf8 = wanted != InputEncoding::Cp932 && QByteArrayView(bytes).sliced(bom ? 3 : 0).isValidUtf8();
     if (wanted == InputEncoding::Cp932 || (wanted == InputEncoding::Auto && !validUtf8)) {
         // The code page has no U+FFFD of its own: each one stands for bad bytes.
         const QString text = DecodeCp932(bytes);
         return {text.toUtf8(), InputEncoding::Cp932, text.contains(QChar(0xFFFD))};
     }
+    if (bom)
+        bytes.remove(0, 3);
     if (validUtf8)
-        return {utf8.toByteArray(), InputEncoding::Utf8, false};
-    return {QString::fromUtf8(utf8).toUtf8(), InputEncoding::Utf8, true};
+        return {std::move(bytes), InputEncoding::Utf8, false};
+    return {QString::fromUtf8(bytes).toUtf8(), InputEncoding::Utf8, true};
 }
 
 QString EncodingName(InputEncoding encoding)

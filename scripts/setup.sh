@@ -12,6 +12,7 @@ PACKAGES="g++ cmake make pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev lib
 PACKAGES="$PACKAGES clang libclang-rt-14-dev llvm dpkg-dev desktop-file-utils"
 # The real-window test: an X server, a driver, the clipboard and screenshots.
 PACKAGES="$PACKAGES xvfb xdotool xclip imagemagick"
+PACKAGES="$PACKAGES libcsv-dev python3 python3-vobject"  # orinote-book: libcsv-dev builds it (run tier); python3, python3-vobject test it
 PACKAGES="$PACKAGES ${ORINOTE_EXTRA_PACKAGES:-}"
 
 missing=""

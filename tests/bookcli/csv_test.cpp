@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace orinote::bookcli {
 namespace {
 
@@ -18,13 +20,24 @@ const QStringList kAwkward{
     "\t tab", QStringLiteral("①㈱～－"), QStringLiteral("表ソ能"), QStringLiteral("ｵﾘﾉｰﾄ"), "", "a\\b", "=1+1",
 };
 
-std::vector<QStringList> Records(const CsvTable &table)
-{
+// Everything a read hands over.
+struct Collected : CsvVisitor {
     std::vector<QStringList> records;
-    for (const CsvRecord &record : table.records)
-        records.push_back(table.fields(record));
-    return records;
-}
+    std::vector<qsizetype> rows;
+    QStringList current;
+
+    bool field(QStringView value, qsizetype) override
+    {
+        current << value.toString();
+        return true;
+    }
+    bool recordEnd(qsizetype row) override
+    {
+        records.push_back(std::exchange(current, {}));
+        rows.push_back(row);
+        return true;
+    }
+};
 
 TEST(CsvField, IsQuotedOnlyWhenItMustBe)
 {
@@ -67,11 +80,11 @@ TEST(CsvRoundTrip, AwkwardValuesComeBackIdentical)
 
         const DecodedInput input = DecodeInput(bytes, InputEncoding::Auto);
         EXPECT_EQ(input.used, encoding == TextEncoding::Cp932 ? InputEncoding::Cp932 : InputEncoding::Utf8);
-        const CsvReadResult read = ReadCsv(input.utf8);
-        ASSERT_FALSE(read.malformedRow.has_value());
+        Collected read;
+        ASSERT_EQ(ReadCsv(input.utf8, read).outcome, CsvOutcome::Complete);
         std::vector<QStringList> expected{{"名前", "E-mail", "E-mail(2", "URL", "その他1", "その他2", "その他3"}};
         expected.insert(expected.end(), rows.begin(), rows.end());
-        EXPECT_EQ(Records(read.table), expected);
+        EXPECT_EQ(read.records, expected);
     }
 }
 
@@ -96,13 +109,10 @@ TEST(CsvReader, ReadsRecordsAndNumbersRowsAsASpreadsheetDoes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.csv.toStdString());
-        const CsvReadResult read = ReadCsv(c.csv);
-        ASSERT_FALSE(read.malformedRow.has_value());
-        EXPECT_EQ(Records(read.table), c.records);
-        std::vector<qsizetype> rows;
-        for (const CsvRecord &record : read.table.records)
-            rows.push_back(record.row);
-        EXPECT_EQ(rows, c.rows);
+        Collected read;
+        ASSERT_EQ(ReadCsv(c.csv, read).outcome, CsvOutcome::Complete);
+        EXPECT_EQ(read.records, c.records);
+        EXPECT_EQ(read.rows, c.rows);
     }
 }
 
@@ -115,22 +125,27 @@ TEST(CsvReader, NamesTheRowOfMalformedInput)
         {"ok\r\na\"b,c\r\n", 2},  // a quote inside an unquoted field
     };
     for (const auto &[csv, row] : cases) {
-        const CsvReadResult read = ReadCsv(csv);
-        ASSERT_TRUE(read.malformedRow.has_value()) << csv.toStdString();
-        EXPECT_EQ(*read.malformedRow, row) << csv.toStdString();
+        Collected collected;
+        const CsvRead read = ReadCsv(csv, collected);
+        EXPECT_EQ(read.outcome, CsvOutcome::Malformed) << csv.toStdString();
+        EXPECT_EQ(read.row, row) << csv.toStdString();
     }
 }
 
-TEST(CsvReader, FindsTheFieldOfATextPosition)
+// Records that span the pieces the reader parses at a time.
+TEST(CsvReader, ReadsLargeInputWhole)
 {
-    const CsvReadResult read = ReadCsv("ab,cd\r\n\r\nef,gh,ij\r\n");
-    const CsvTable &table = read.table;
-    const qsizetype at = table.text.indexOf(u'h');
-    const auto [record, column] = table.fieldAt(at);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->row, 3);
-    EXPECT_EQ(column, 1);
-    EXPECT_EQ(table.fieldAt(0).second, 0);
+    QByteArray csv;
+    std::vector<QStringList> expected;
+    for (int r = 0; r < 20000; ++r) {
+        const QString fields = QStringLiteral("値%1,\"改行\n%1\"").arg(r);
+        csv += (fields + QStringLiteral(",x\r\n")).toUtf8();
+        expected.push_back({QStringLiteral("値%1").arg(r), QStringLiteral("改行\n%1").arg(r), "x"});
+    }
+    Collected read;
+    ASSERT_EQ(ReadCsv(csv, read).outcome, CsvOutcome::Complete);
+    EXPECT_EQ(read.records, expected);
+    EXPECT_EQ(read.rows.back(), 20000);
 }
 
 TEST(InputText, TakesUtf8WhenValidAndCodePage932Otherwise)
