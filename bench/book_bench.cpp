@@ -8,11 +8,10 @@
 #include "booktables.h"
 #include "columnfile.h"
 #include "cp932.h"
+#include "sysfile.h"
 #include "timesreporter.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -80,22 +79,37 @@ void BookSave(benchmark::State &state, const Shape &shape)
     }
 }
 
-// The same bytes with nothing but the unavoidable work, synced like a save.
+// The same bytes with nothing but the unavoidable work, and the same syncs as
+// a crash-safe save: each file's data, one small record, and the folders.
 void Floor(benchmark::State &state, const Shape &shape)
 {
     Fixture fixture(shape);
     const QDir dir(fixture.dir.path());
+    const QString record = dir.filePath(QStringLiteral(".record"));
+    auto writeSynced = [&state](const QString &path, const QByteArray &bytes) {
+        if (sys::WriteFileSynced(path, sys::kDefaultMode, bytes))
+            state.SkipWithError("write failed");
+    };
     for (auto _ : state) {
         for (const BookColumn &column : *shape.columns) {
-            const QString &name = column.fileName;
-            QFile in(dir.filePath(name));
-            if (!in.open(QIODevice::ReadOnly))
+            const QString path = dir.filePath(column.fileName);
+            sys::File in;
+            QByteArray bytes;
+            if (sys::OpenRegular(path, in) || sys::ReadAll(in, bytes))
                 state.SkipWithError("read failed");
-            const QString text = DecodeCp932(in.readAll());
-            in.close();
-            QSaveFile out(dir.filePath(name));
-            if (!out.open(QIODevice::WriteOnly) || out.write(EncodeCp932(text)) < 0 || !out.commit())
-                state.SkipWithError("write failed");
+            in = sys::File();
+            const QString text = DecodeCp932(bytes);
+            writeSynced(path + QStringLiteral(".new"), EncodeCp932(text));
+            if (sys::Rename(path + QStringLiteral(".new"), path))
+                state.SkipWithError("rename failed");
+        }
+        writeSynced(record, "record");
+        sys::Remove(record);
+        // A save syncs a folder five times: new files, record, previous
+        // versions, replacements, record removed.
+        for (int i = 0; i < 5; ++i) {
+            if (sys::SyncFolder(dir.path()))
+                state.SkipWithError("folder sync failed");
         }
     }
 }

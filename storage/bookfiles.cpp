@@ -92,6 +92,28 @@ int BookFiles::run(SaveStep step, const QString &path, const std::function<int()
     return call();
 }
 
+// The four steps from firstStep on are create, write, sync and close.
+int BookFiles::writeSynced(const QString &path, int mode, QByteArrayView bytes, SaveStep firstStep) const
+{
+    const auto step = [firstStep](int offset) { return static_cast<SaveStep>(static_cast<int>(firstStep) + offset); };
+    sys::File file;
+    int e = run(step(0), path, [&] { return sys::CreateFile(path, mode, file); });
+    if (e == 0)
+        e = run(step(1), path, [&] { return sys::WriteAll(file, bytes); });
+    if (e == 0)
+        e = run(step(2), path, [&] { return sys::SyncData(file); });
+    if (e == 0)
+        e = run(step(3), path, [&] { return sys::Close(file); });
+    return e;
+}
+
+std::optional<FileError> BookFiles::syncFolder(SaveStep step, const QString &folder, bool committed) const
+{
+    if (const int e = run(step, folder, [&] { return sys::SyncFolder(folder); }))
+        return errorAt(folder, e, committed);
+    return std::nullopt;
+}
+
 FileError BookFiles::errorAt(const QString &path, int code, bool committed) const
 {
     QString name = folder_.relativeFilePath(path);
@@ -109,13 +131,13 @@ std::optional<FileError> BookFiles::makeFolders() const
         if (const int e = run(SaveStep::MakeFolder, path, [&] { return sys::MakeFolder(path); }))
             return errorAt(path, e);
         const QString parent = FolderOf(path);
-        if (const int e = run(SaveStep::SyncNewFolder, parent, [&] { return sys::SyncFolder(parent); }))
-            return errorAt(parent, e);
+        if (auto error = syncFolder(SaveStep::SyncNewFolder, parent, false))
+            return error;
     }
     return std::nullopt;
 }
 
-std::optional<FileError> BookFiles::checkReplaceable(int column, unsigned &mode) const
+std::optional<FileError> BookFiles::checkReplaceable(int column, int &mode) const
 {
     const QString destination = ColumnDestination(columnPath(column));
     sys::FileStatus status;
@@ -127,18 +149,19 @@ std::optional<FileError> BookFiles::checkReplaceable(int column, unsigned &mode)
         e = sys::CheckWritable(destination);
     if (e != 0)
         return errorAt(columnPath(column), e);
-    mode = status.exists ? status.mode : sys::DefaultFileMode();
+    mode = status.exists ? static_cast<int>(status.mode) : sys::kDefaultMode;
     return std::nullopt;
 }
 
 std::optional<FileError> BookFiles::commit(const std::vector<int> &columns,
                                            const std::function<int(int column, QByteArray &bytes)> &bytesOf) const
 {
+    // An earlier save that cannot be finished stops this one before it starts.
     if (auto error = recover())
-        return error;
-    std::vector<unsigned> modes;
+        return FileError{error->fileName, error->reason, error->code, false};
+    std::vector<int> modes;
     for (const int k : columns) {
-        unsigned mode = 0;
+        int mode = 0;
         if (auto error = checkReplaceable(k, mode))
             return error;
         modes.push_back(mode);
@@ -162,15 +185,7 @@ std::optional<FileError> BookFiles::commit(const std::vector<int> &columns,
         QByteArray bytes;
         if (const int e = bytesOf(k, bytes))
             return failed(path, e);
-        sys::File file;
-        int e = run(SaveStep::CreateNew, staged, [&] { return sys::CreateFile(staged, modes[i], file); });
-        if (e == 0)
-            e = run(SaveStep::WriteNew, staged, [&] { return sys::WriteAll(file, bytes); });
-        if (e == 0)
-            e = run(SaveStep::SyncNew, staged, [&] { return sys::SyncData(file); });
-        if (e == 0)
-            e = run(SaveStep::CloseNew, staged, [&] { return sys::Close(file); });
-        if (e != 0)
+        if (const int e = writeSynced(staged, modes[i], bytes, SaveStep::CreateNew))
             return failed(path, e);
     }
     for (const QString &folder : newFolders) {
@@ -184,15 +199,7 @@ std::optional<FileError> BookFiles::commit(const std::vector<int> &columns,
     record += kRecordEnd + '\n';
     const QString recordFile = recordPath();
     const QString hidden = FolderOf(recordFile);
-    sys::File file;
-    int e = run(SaveStep::CreateRecord, recordFile, [&] { return sys::CreateFile(recordFile, 0644, file); });
-    if (e == 0)
-        e = run(SaveStep::WriteRecord, recordFile, [&] { return sys::WriteAll(file, record); });
-    if (e == 0)
-        e = run(SaveStep::SyncRecord, recordFile, [&] { return sys::SyncData(file); });
-    if (e == 0)
-        e = run(SaveStep::CloseRecord, recordFile, [&] { return sys::Close(file); });
-    if (e != 0)
+    if (const int e = writeSynced(recordFile, sys::kDefaultMode, record, SaveStep::CreateRecord))
         return failed(recordFile, e);
     if (const int e = run(SaveStep::SyncRecordFolder, hidden, [&] { return sys::SyncFolder(hidden); }))
         return failed(hidden, e);
@@ -210,7 +217,7 @@ std::optional<FileError> BookFiles::keepPrevious(int column, const QString &curr
         if (!sys::CannotLink(linked))
             return linked;
         // A file system without hard links (FAT on a USB stick) gets a copy.
-        sys::File from, to;
+        sys::File from;
         QByteArray bytes;
         sys::FileStatus status;
         int copied = sys::OpenRegular(current, from);
@@ -218,15 +225,7 @@ std::optional<FileError> BookFiles::keepPrevious(int column, const QString &curr
             copied = sys::ReadAll(from, bytes);
         if (copied == 0)
             copied = sys::Status(current, status);
-        if (copied == 0)
-            copied = sys::CreateFile(previous, status.mode, to);
-        if (copied == 0)
-            copied = sys::WriteAll(to, bytes);
-        if (copied == 0)
-            copied = sys::SyncData(to);
-        if (copied == 0)
-            copied = sys::Close(to);
-        return copied;
+        return copied != 0 ? copied : sys::WriteFileSynced(previous, static_cast<int>(status.mode), bytes);
     });
     if (e != 0)
         return errorAt(previous, e, true);
@@ -254,9 +253,8 @@ std::optional<FileError> BookFiles::finish(const std::vector<int> &columns) cons
     }
     const QString previousFolder = FolderOf(previousPath(0));
     if (!pending.empty())
-        if (const int e = run(SaveStep::SyncPreviousFolder, previousFolder,
-                              [&] { return sys::SyncFolder(previousFolder); }))
-            return errorAt(previousFolder, e, true);
+        if (auto error = syncFolder(SaveStep::SyncPreviousFolder, previousFolder, true))
+            return error;
 
     std::set<QString> replacedFolders;
     for (const int k : pending) {
@@ -267,16 +265,16 @@ std::optional<FileError> BookFiles::finish(const std::vector<int> &columns) cons
             return errorAt(columnPath(k), e, true);
     }
     for (const QString &folder : replacedFolders) {
-        if (const int e = run(SaveStep::SyncBookFolder, folder, [&] { return sys::SyncFolder(folder); }))
-            return errorAt(folder, e, true);
+        if (auto error = syncFolder(SaveStep::SyncBookFolder, folder, true))
+            return error;
     }
 
     const QString record = recordPath();
     if (const int e = run(SaveStep::RemoveRecord, record, [&] { return sys::Remove(record); }))
         return errorAt(record, e, true);
     const QString hidden = FolderOf(record);
-    if (const int e = run(SaveStep::SyncRecordFolderAgain, hidden, [&] { return sys::SyncFolder(hidden); }))
-        return errorAt(hidden, e, true);
+    if (auto error = syncFolder(SaveStep::SyncRecordFolderAgain, hidden, true))
+        return error;
     return std::nullopt;
 }
 
@@ -290,8 +288,8 @@ std::optional<FileError> BookFiles::undo() const
         if (const int e = run(SaveStep::RemoveRecord, record, [&] { return sys::Remove(record); }))
             return errorAt(record, e);
         const QString hidden = FolderOf(record);
-        if (const int e = run(SaveStep::SyncRecordFolderAgain, hidden, [&] { return sys::SyncFolder(hidden); }))
-            return errorAt(hidden, e);
+        if (auto error = syncFolder(SaveStep::SyncRecordFolderAgain, hidden, false))
+            return error;
     }
     std::set<QString> folders;
     for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
@@ -303,8 +301,8 @@ std::optional<FileError> BookFiles::undo() const
         folders.insert(FolderOf(staged));
     }
     for (const QString &folder : folders) {
-        if (const int e = run(SaveStep::SyncBookFolder, folder, [&] { return sys::SyncFolder(folder); }))
-            return errorAt(folder, e);
+        if (auto error = syncFolder(SaveStep::SyncBookFolder, folder, false))
+            return error;
     }
     return std::nullopt;
 }
@@ -397,13 +395,13 @@ std::optional<FileError> BookFiles::eraseFirst() const
     if (auto error = keepPrevious(0, ColumnDestination(path)))
         return FileError{error->fileName, error->reason, error->code, false};
     const QString previousFolder = FolderOf(previousPath(0));
-    if (const int e = run(SaveStep::SyncPreviousFolder, previousFolder, [&] { return sys::SyncFolder(previousFolder); }))
-        return errorAt(previousFolder, e);
+    if (auto error = syncFolder(SaveStep::SyncPreviousFolder, previousFolder, false))
+        return error;
     if (const int e = run(SaveStep::RemoveFirst, path, [&] { return sys::Remove(path); }))
         return errorAt(path, e);
     const QString folder = FolderOf(path);
-    if (const int e = run(SaveStep::SyncBookFolder, folder, [&] { return sys::SyncFolder(folder); }))
-        return errorAt(folder, e);
+    if (auto error = syncFolder(SaveStep::SyncBookFolder, folder, false))
+        return error;
     return std::nullopt;
 }
 

@@ -18,7 +18,7 @@ namespace orinote {
 // save itself or by the recovery that runs before the next use of the book.
 enum class SaveStep {
     MakeFolder,
-    CreateNew,
+    CreateNew,  // these four, and the four of the record, stay in this order
     WriteNew,
     SyncNew,
     CloseNew,
@@ -92,9 +92,12 @@ private:
     std::optional<std::vector<int>> readRecord(int *error = nullptr) const;
     std::optional<FileError> makeFolders() const;
     std::optional<FileError> keepPrevious(int column, const QString &current) const;
-    std::optional<FileError> checkReplaceable(int column, unsigned &mode) const;
+    std::optional<FileError> checkReplaceable(int column, int &mode) const;
+    std::optional<FileError> syncFolder(SaveStep step, const QString &folder, bool committed) const;
     FileError errorAt(const QString &path, int code, bool committed = false) const;
     int run(SaveStep step, const QString &path, const std::function<int()> &call) const;
+    // Creates, writes, syncs and closes path, each as its own step.
+    int writeSynced(const QString &path, int mode, QByteArrayView bytes, SaveStep firstStep) const;
 
     const ColumnTable &columns_;
     QDir folder_;

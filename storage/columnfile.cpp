@@ -112,15 +112,9 @@ std::optional<FileError> WriteColumnFile(const QString &path, const QStringList 
     int e = sys::Status(destination, status);
     if (e == 0 && status.exists && !status.regular)
         e = sys::kNotRegularFile;
-    sys::File file;
     if (e == 0)
-        e = sys::CreateFile(staged, status.exists ? status.mode : sys::DefaultFileMode(), file);
-    if (e == 0)
-        e = sys::WriteAll(file, EncodeColumn(values));
-    if (e == 0)
-        e = sys::SyncData(file);
-    if (e == 0)
-        e = sys::Close(file);
+        e = sys::WriteFileSynced(staged, status.exists ? static_cast<int>(status.mode) : sys::kDefaultMode,
+                                 EncodeColumn(values));
     if (e == 0)
         e = sys::Rename(staged, destination);
     if (e == 0)

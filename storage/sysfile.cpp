@@ -97,17 +97,17 @@ int ReadAll(const File &file, QByteArray &out)
     return 0;
 }
 
-int CreateFile(const QString &path, unsigned mode, File &out)
+int CreateFile(const QString &path, int mode, File &out)
 {
     const QByteArray name = Native(path);
     File file(Retrying([&] {
         return ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                      static_cast<mode_t>(mode));
+                      static_cast<mode_t>(mode == kDefaultMode ? 0666 : mode));
     }));
     if (!file.isOpen())
         return errno;
     // open() applies the umask; a replaced file keeps its own bits exactly.
-    if (::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0)
+    if (mode != kDefaultMode && ::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0)
         return errno;
     out = std::move(file);
     return 0;
@@ -138,6 +138,19 @@ int Close(File &file)
     return Result(::close(file.release()));
 }
 
+int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes)
+{
+    File file;
+    int e = CreateFile(path, mode, file);
+    if (e == 0)
+        e = WriteAll(file, bytes);
+    if (e == 0)
+        e = SyncData(file);
+    if (e == 0)
+        e = Close(file);
+    return e;
+}
+
 int Status(const QString &path, FileStatus &out)
 {
     out = FileStatus{};
@@ -165,13 +178,6 @@ bool Exists(const QString &path)
 int CheckWritable(const QString &path)
 {
     return Result(::access(Native(path).constData(), W_OK));
-}
-
-unsigned DefaultFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 int SyncFolder(const QString &path)

@@ -48,18 +48,21 @@ struct FileStatus {
 int OpenRegular(const QString &path, File &out);
 int ReadAll(const File &file, QByteArray &out);
 
-// Creates or empties a file for writing; never follows a symlink at path.
-int CreateFile(const QString &path, unsigned mode, File &out);
+// Creates or empties a file for writing; never follows a symlink at path. A
+// mode of kDefaultMode gives a new file the usual bits less the umask.
+constexpr int kDefaultMode = -1;
+int CreateFile(const QString &path, int mode, File &out);
 int WriteAll(const File &file, QByteArrayView bytes);
 int SyncData(const File &file);
 int Close(File &file);
+// Create, write, sync and close in one.
+int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes);
 
 // What path names, following symlinks. A missing path is no error.
 int Status(const QString &path, FileStatus &out);
 bool IsSymlink(const QString &path);
 bool Exists(const QString &path);  // without following a symlink
-int CheckWritable(const QString &path);
-unsigned DefaultFileMode();        // 0666 less the umask
+int CheckWritable(const QString &path);  // 0 when this process may write it
 
 int SyncFolder(const QString &path);
 int MakeFolder(const QString &path);  // an existing folder is no error
