@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace orinote::bookcli {
@@ -37,9 +37,13 @@ public:
     RowCollector(const QString &fileName, const BookDescription &book, const DecodedInput &input)
         : fileName_(fileName), book_(book), input_(input), columns_(book.columns.size())
     {
-        // As many rows as lines is enough for the positions, and rarely too many.
+        // As many rows as lines is enough, and rarely too many; a column's text
+        // rarely needs more units than its share of the bytes.
         const QByteArrayView text = input.utf8;
-        const auto lines = std::count(text.begin(), text.end(), '\n') + 1;
+        qsizetype lines = 1;
+        for (const char *at = text.data(), *end = at + text.size();
+             (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)))); ++at)
+            ++lines;
         for (ColumnModel::Builder &column : columns_)
             column.reserve(lines, text.size() / static_cast<qsizetype>(columns_.size()));
     }

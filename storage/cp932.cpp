@@ -125,7 +125,7 @@ std::optional<UnstorableChar> FindUnstorable(QStringView text)
     const auto &storable = StorableCharacters();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (!QChar::isSurrogate(c) && storable[c])
+        if (c < 0x80 || (!QChar::isSurrogate(c) && storable[c]))
             continue;
         // Every character outside the BMP, and every lone surrogate, is unstorable.
         const qsizetype length = IsHighSurrogateAt(text, i) ? 2 : 1;
