@@ -131,6 +131,25 @@ TEST_F(FolderTest, CheckAndRestoreMendADamagedFolder)
     EXPECT_EQ(check().code, 0);
 }
 
+// Previous versions are kept file by file: after an Erase the first file's
+// is newer than the others', and putting them all back would misalign the book.
+TEST_F(FolderTest, RestoreRefusesPreviousVersionsThatDoNotLineUp)
+{
+    save({"v1"});
+    save({"v1", "v2"});
+    ASSERT_FALSE(Book(MainBookColumns(), QDir(dir.path())).erase().has_value());
+    const auto before = SnapshotDir(dir.path());
+    const auto hiddenBefore = SnapshotDir(file(HiddenFolderName() + "/previous"));
+
+    const test::CliRun run = RunCli({"--dir", dir.path(), "restore", "--book", "main"});
+
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("「net.data」2 行、「net2.data」1 行"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(".orinote/previous/net.data")));
+    EXPECT_EQ(SnapshotDir(dir.path()), before);
+    EXPECT_EQ(SnapshotDir(file(HiddenFolderName() + "/previous")), hiddenBefore);
+}
+
 TEST_F(FolderTest, RestoreWithNothingToBringBackFails)
 {
     save({"only"});
