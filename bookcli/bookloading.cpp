@@ -119,8 +119,8 @@ LoadedBook ReadStoredBook(Book &book)
     }
     LoadedBook busy;
     busy.state = BookState::Unreadable;
-    busy.problems << QStringLiteral("ほかのオリノートが保存している途中なので、読めませんでした。"
-                                    "少し待ってから、もう一度実行してください。");
+    busy.problems << QStringLiteral("保存の途中のファイルがあるので、読めませんでした。ほかのオリノートが保存している"
+                                    "ところなら少し待ってから、もう一度実行してください。");
     return busy;
 }
 

@@ -22,9 +22,9 @@ struct LoadedBook {
 // interrupted: only for a program that holds the folder.
 LoadedBook LoadBook(Book &book);
 
-// Reads the book as it is stored, touching no file, while another program
-// holds the folder: a read that a save of that program overlapped is done
-// again, and refused if saves keep overlapping.
+// Reads the book as it is stored, touching no file, for a program that does
+// not hold the folder: a read that a save overlapped is done again, and
+// refused while a save stays unfinished.
 LoadedBook ReadStoredBook(Book &book);
 
 }  // namespace orinote::bookcli

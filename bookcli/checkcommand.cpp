@@ -132,11 +132,11 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
 int RunCheck(const Options &options, const Console &console)
 {
     console.print(QStringLiteral("フォルダー: %1").arg(QDir::toNativeSeparators(options.dir.absolutePath())));
-    // Nothing here writes to the book, so the lock is only looked at: a save
-    // the window is making right now would show as unfinished.
+    // Check changes nothing, so it does not need the folder; it takes the lock
+    // for a moment only to say that a save in progress may show as unfinished.
     if (options.dir.exists(HiddenFolderName()) &&
         FolderLock(options.dir).state() == FolderLock::State::HeldElsewhere)
-        console.print(QStringLiteral("(このフォルダーはオリノートのウィンドウが使っています。)"));
+        console.print(QStringLiteral("(このフォルダーはほかのオリノートが使っています。)"));
     bool whole = true;
     for (const BookDescription *book : options.books)
         whole = CheckBook(*book, options.dir, console) && whole;

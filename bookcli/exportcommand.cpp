@@ -1,13 +1,18 @@
 #include "exportcommand.h"
 
+#include "bookfiles.h"
 #include "bookloading.h"
 #include "csvwriter.h"
+#include "filereason.h"
 #include "folderlock.h"
 #include "jsonwriter.h"
+#include "outputfile.h"
 #include "textsink.h"
 #include "vcardwriter.h"
 
-#include <QSaveFile>
+#include <QBuffer>
+
+#include <optional>
 
 namespace orinote::bookcli {
 namespace {
@@ -53,10 +58,13 @@ int RunExport(const Options &options, const Console &console)
     const BookDescription &description = *options.books.front();
     Book book(description.columns, options.dir);
     // Only the program that holds the folder may finish or undo an interrupted
-    // save; while a window holds it, the files are read as they stand.
-    const FolderLock lock(options.dir);
-    const LoadedBook loaded =
-        lock.state() == FolderLock::State::HeldElsewhere ? ReadStoredBook(book) : LoadBook(book);
+    // save; while a window holds it, or where no Orinote ever made its hidden
+    // folder, the files are read as they stand and nothing is written.
+    std::optional<FolderLock> lock;
+    if (options.dir.exists(HiddenFolderName()))
+        lock.emplace(options.dir);
+    const LoadedBook loaded = lock && lock->state() != FolderLock::State::HeldElsewhere ? LoadBook(book)
+                                                                                       : ReadStoredBook(book);
     if (loaded.state == BookState::Unreadable) {
         console.complain(QStringLiteral("%1のデータを書き出せません。%2").arg(description.displayName, loaded.problems.join(u' ')));
         return kFailure;
@@ -73,15 +81,17 @@ int RunExport(const Options &options, const Console &console)
 
     if (options.outputFile.isEmpty()) {
         if (!WriteFormat(book, options, console.out)) {
-            console.complain(QStringLiteral("標準出力に書き出せませんでした: %1").arg(console.out.errorString()));
+            console.complain(QStringLiteral("標準出力に書き出せませんでした。"));
             return kFailure;
         }
         return kSuccess;
     }
     // The file appears only once it is complete.
-    QSaveFile file(options.outputFile);
-    if (!file.open(QIODevice::WriteOnly) || !WriteFormat(book, options, file) || !file.commit()) {
-        console.complain(QStringLiteral("「%1」に書き出せませんでした: %2").arg(options.outputFile, file.errorString()));
+    QBuffer made;
+    made.open(QIODevice::WriteOnly);
+    WriteFormat(book, options, made);
+    if (const int error = WriteFileWhole(options.outputFile, made.data())) {
+        console.complain(QStringLiteral("「%1」に書き出せませんでした: %2").arg(options.outputFile, FileReason(error)));
         return kFailure;
     }
     return kSuccess;

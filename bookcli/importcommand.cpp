@@ -2,28 +2,26 @@
 
 #include "bookloading.h"
 #include "bookrows.h"
+#include "filereason.h"
 #include "folderinuse.h"
 #include "folderlock.h"
 #include "importrows.h"
-
-#include <QFile>
+#include "sysfile.h"
 
 namespace orinote::bookcli {
 
 int RunImport(const Options &options, const Console &console)
 {
     const BookDescription &description = *options.books.front();
-    QFile input(options.inputFile);
-    if (!input.open(QIODevice::ReadOnly)) {
-        console.complain(QStringLiteral("「%1」を開けません: %2").arg(options.inputFile, input.errorString()));
+    QByteArray bytes;
+    sys::File input;
+    int error = sys::OpenRegular(options.inputFile, input);
+    if (error == 0)
+        error = sys::ReadAll(input, bytes);
+    if (error != 0) {
+        console.complain(QStringLiteral("「%1」を読めません: %2").arg(options.inputFile, FileReason(error)));
         return kFailure;
     }
-    QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        console.complain(QStringLiteral("「%1」を読めません: %2").arg(options.inputFile, input.errorString()));
-        return kFailure;
-    }
-    input.close();
 
     auto read = ReadImportRows(std::move(bytes), options.inputFile, options.importEncoding, description);
     if (const auto *refusal = std::get_if<ImportRefusal>(&read)) {

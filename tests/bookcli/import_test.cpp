@@ -269,12 +269,24 @@ TEST_F(ImportTest, ExportWritesEachFormat)
 
     const test::CliRun empty = RunCli({"--dir", dir.filePath("nothing"), "export"});
     EXPECT_EQ(empty.code, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nothing"))) << "export creates nothing";
     EXPECT_EQ(empty.out, "\xEF\xBB\xBF名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n");
     EXPECT_TRUE(empty.err.contains(QStringLiteral("空です")));
 }
 
 // While a window holds the folder, export reads the files as they stand and
 // leaves a save it might be making alone.
+TEST_F(ImportTest, ExportOfFilesNoOrinoteHasUsedWritesNothingThere)
+{
+    for (const BookColumn &column : MainBookColumns())
+        WriteBytes(QDir(bookDir()).filePath(column.fileName), "\"v\"\r\n");
+    const auto before = SnapshotDir(bookDir());
+    const test::CliRun run = RunCli({"--dir", bookDir(), "export", "--encoding", "cp932"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.out.endsWith("\r\nv,v,v,v,v,v,v\r\n"));
+    EXPECT_EQ(SnapshotDir(bookDir()), before);
+}
+
 TEST_F(ImportTest, ExportReadsAHeldFolderWithoutTouchingIt)
 {
     saveBook(MainBook(), {{"a", "", "", "", "", "", ""}});
@@ -291,7 +303,7 @@ TEST_F(ImportTest, ExportReadsAHeldFolderWithoutTouchingIt)
     const test::CliRun busy = RunCli({"--dir", bookDir(), "export"});
     EXPECT_EQ(busy.code, 1);
     EXPECT_TRUE(busy.out.isEmpty());
-    EXPECT_TRUE(busy.err.contains(QStringLiteral("保存している途中"))) << busy.err.toStdString();
+    EXPECT_TRUE(busy.err.contains(QStringLiteral("保存の途中"))) << busy.err.toStdString();
     EXPECT_TRUE(QFile::exists(staged));
 }
 
