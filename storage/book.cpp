@@ -2,7 +2,6 @@
 
 #include "cp932.h"
 
-
 namespace orinote {
 
 Book::Book(ColumnTable columns, QDir directory)
