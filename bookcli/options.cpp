@@ -5,6 +5,9 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace orinote::bookcli {
 namespace {
 

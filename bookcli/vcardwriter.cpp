@@ -4,10 +4,13 @@
 
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace orinote::bookcli {
 namespace {
 
-enum MainColumn { Name, Email, Email2, Url, Other1, Other2, Other3, Columns };
+enum MainColumn { Name, Email, Email2, Url, Other1, Other2, Other3 };
 
 constexpr qsizetype kMaxOctets = 75;
 
