@@ -32,7 +32,7 @@ bool TextSink::flush()
             return false;
     }
     const QByteArray bytes = encoding_ == TextEncoding::Cp932 ? EncodeCp932(pending_) : pending_.toUtf8();
-    pending_.clear();
+    pending_.truncate(0);  // keeps its room, unlike clear()
     return WriteAll(device_, bytes);
 }
 

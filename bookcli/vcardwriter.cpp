@@ -122,7 +122,7 @@ bool WriteVCards(const Book &book, QIODevice &device)
         if (pending.size() > (1 << 20)) {
             if (device.write(pending) != pending.size())
                 return false;
-            pending.clear();
+            pending.truncate(0);
         }
     }
     return device.write(pending) == pending.size();
