@@ -1,15 +1,16 @@
+#include "accessibleroles.h"
 #include "bookfolder.h"
+#include "failurereport.h"
 #include "fonts.h"
 #include "mainwindow.h"
 #include "navigation.h"
 #include "splash.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    orinote::ReportingApplication app(argc, argv);
     orinote::InstallApplicationFonts();
+    orinote::InstallAccessibleRoles();
     const auto folder = orinote::TakeBookFolder(QDir::current(), orinote::ShowFolderInUse);
     if (!folder)
         return 1;

@@ -1,8 +1,8 @@
 #include "splash.h"
 
-#include "controls.h"
-#include "pictures.h"
 #include "splashhold.h"
+#include "taskbarhint.h"
+#include "windowframe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,8 +16,10 @@ SplashWindow::SplashWindow()
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Form4"));
+    setAccessibleName(QStringLiteral("Orinote Ver3.01"));
     setFixedSize(320, 301);
-    CenterOnScreen(this);
+    KeepOutOfTaskbar(this);
+    KeepFrameAsLaidOut(this);
 }
 
 void SplashWindow::paintEvent(QPaintEvent *)
@@ -26,7 +28,7 @@ void SplashWindow::paintEvent(QPaintEvent *)
     // The picture is one pixel row shorter than the window: that row shows
     // the system's window colour.
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    painter.drawPixmap(0, 0, picture_);
+    painter.drawPixmap(0, 0, picture_.forRatio(devicePixelRatioF()));
 }
 
 void ShowSplash(const std::function<void()> &hold)

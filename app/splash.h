@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -17,7 +19,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const QPixmap picture_;
+    Picture picture_;
 };
 
 // Shows the splash, paints it before the hold starts, runs the hold and

@@ -52,6 +52,7 @@ QPlainTextEdit *MakePageBox(QWidget *parent, const QRect &geometry)
     // Tab moves the focus on rather than typing a tab character.
     box->setTabChangesFocus(true);
     box->setPlainText(HelpPageText(HelpPage::Initial));
+    box->setAccessibleName(QStringLiteral("ヘルプの内容"));
     box->setGeometry(geometry);
     return box;
 }
@@ -105,7 +106,7 @@ void HelpWindow::showPage(HelpPage page)
 void HelpWindow::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    QPainter(this).drawPixmap(0, 0, picture_);
+    QPainter(this).drawPixmap(0, 0, picture_.forRatio(devicePixelRatioF()));
 }
 
 }  // namespace orinote

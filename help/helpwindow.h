@@ -2,8 +2,7 @@
 
 #include "plaindialog.h"
 #include "helppages.h"
-
-#include <QPixmap>
+#include "pictures.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -23,7 +22,7 @@ protected:
 private:
     void showPage(HelpPage page);
 
-    const QPixmap picture_;
+    Picture picture_;
     // Declared in tab order: the creation order is the focus order.
     QPushButton *const command1_;
     QLabel *const label1_;

@@ -3,7 +3,9 @@
 #include "bookmessages.h"
 #include "booktables.h"
 #include "controls.h"
+#include "picturelabel.h"
 #include "twips.h"
+#include "windowframe.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -101,10 +103,10 @@ void Describe(QWidget *widget, int column)
 
 QLabel *MakePicture(QWidget *parent)
 {
-    auto *image = new QLabel(parent);
+    auto *image = new PictureLabel(parent, KeyboardPicture());
     image->setObjectName(QStringLiteral("Image1"));
+    image->setAccessibleName(QStringLiteral("キーボードの絵"));
     image->setAttribute(Qt::WA_TranslucentBackground);
-    image->setPixmap(KeyboardPicture());
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     image->setGeometry(TwipsRect(7800, 1800, 3435, 3570));
     return image;
@@ -191,6 +193,16 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     for (QToolButton *needsLoad : {command1_, command3_, command5_, command8_})
         needsLoad->setEnabled(false);
 
+    // Each label names its control for screen readers; the two クリアー buttons
+    // are told apart by what they clear (Command8 by its tooltip).
+    for (size_t k = 0; k < Columns; ++k) {
+        fieldLabels_[k]->setBuddy(fields_[k]);
+        headings_[k]->setBuddy(lists_[k]);
+    }
+    label6_->setBuddy(text8_);
+    text8_->setAccessibleName(label6_->text());
+    command9_->setAccessibleDescription(QStringLiteral("変換したテキストを消します"));
+
     auto list = [this](int k) -> QWidget * { return lists_[static_cast<size_t>(k - 1)]; };
     auto text = [this](int k) -> QWidget * { return fields_[static_cast<size_t>(k - 1)]; };
     QWidget *const tabOrder[] = {
@@ -203,7 +215,7 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     fields_[0]->setFocus();
 
     resize(ClientWidth, ClientHeight);
-    CenterOnScreen(this);
+    KeepFrameAsLaidOut(this);
 
     // Command3 is the cancel button: Esc anywhere registers while it is enabled.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -1,19 +1,63 @@
 #!/bin/sh
 # Installs what is missing (Debian 12), then configures and builds into build/.
 # Safe to run again: installed packages and an existing build are reused.
+#
+#   setup.sh           the run tier: what building and starting the program needs
+#   setup.sh --tests   the run tier and the test tier: tests, benches, fuzzer,
+#                      real-window and packaging checks, and a build with them
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ORINOTE_BUILD_DIR:-"$ROOT/build"}
 
-PACKAGES="g++ cmake make pkgconf qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libgtest-dev libbenchmark-dev fonts-ipafont-gothic fonts-dejavu-extra"
-# The fuzzer (clang, libFuzzer, symbolizer) and the package checks.
-PACKAGES="$PACKAGES clang libclang-rt-14-dev llvm dpkg-dev desktop-file-utils"
-# The real-window test: an X server, a driver, the clipboard and screenshots.
-PACKAGES="$PACKAGES xvfb xdotool xclip imagemagick"
-PACKAGES="$PACKAGES libcsv-dev python3 python3-vobject"  # orinote-book: libcsv-dev builds it (run tier); python3, python3-vobject test it
-PACKAGES="$PACKAGES ${ORINOTE_EXTRA_PACKAGES:-}"
+TESTS=OFF
+case "${1:-}" in
+    --tests) TESTS=ON ;;
+    "") ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
+
+# Run tier: the compiler, CMake, Qt 6 Widgets and SVG, the libraries the
+# programs link, and the fonts the windows draw with. One package a line.
+RUN_PACKAGES="
+  g++
+  cmake
+  make
+  pkgconf
+  qt6-base-dev
+  qt6-base-dev-tools
+  qt6-svg-dev
+  libgl-dev
+  libxcb1-dev
+  libcsv-dev
+  fonts-ipafont-gothic
+  fonts-dejavu-extra
+"
+
+# Test tier: GoogleTest, Google Benchmark, the fuzzer (clang, libFuzzer,
+# symbolizer), the real-window test (an X server, a window manager, a driver,
+# the clipboard, screenshots) and the package checks (dpkg-shlibdeps runs `file`).
+TEST_PACKAGES="
+  libgtest-dev
+  libbenchmark-dev
+  clang
+  libclang-rt-14-dev
+  llvm
+  xvfb
+  xdotool
+  xclip
+  imagemagick
+  openbox
+  wmctrl
+  x11-utils
+  dpkg-dev
+  file
+  desktop-file-utils
+  python3-vobject
+"
+
+PACKAGES="$RUN_PACKAGES ${ORINOTE_EXTRA_PACKAGES:-}"
+[ "$TESTS" = OFF ] || PACKAGES="$PACKAGES $TEST_PACKAGES"
 
 missing=""
 for p in $PACKAGES; do
@@ -27,5 +71,8 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ORINOTE_CMAKE_ARGS:-} >/dev/null
+# Both tiers share one build folder: switching only reconfigures, the
+# program's objects are the same either way.
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORINOTE_BUILD_TESTS=$TESTS -DORINOTE_BUILD_BENCH=$TESTS ${ORINOTE_CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD" --parallel "$(nproc)"

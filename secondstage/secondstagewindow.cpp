@@ -2,6 +2,7 @@
 
 #include "booktables.h"
 #include "controls.h"
+#include "datepicker.h"
 #include "stamps.h"
 #include "twips.h"
 
@@ -20,6 +21,29 @@ const QColor kTitleColor(0xC0, 0x40, 0x00);
 
 constexpr int kEntryHeight = 375;
 constexpr int kListHeight = 1110;
+
+const QString kTitleCaption = QStringLiteral("タイトル");
+const QString kContentCaption = QStringLiteral("内　容");
+
+// What a column is called on screen: the caption above its boxes, or for the
+// date and time what they hold.
+QString ColumnCaption(int column)
+{
+    if (column == 0)
+        return QStringLiteral("日付");
+    if (column == 1)
+        return QStringLiteral("時刻");
+    return column % 2 == 0 ? kTitleCaption : kContentCaption;
+}
+
+// Screen readers name a box or list by its column's caption; five columns
+// share each caption, so the column number tells them apart, as in the main
+// window. A box and the list it fills read alike.
+void Describe(QWidget *widget, int column)
+{
+    widget->setAccessibleName(ColumnCaption(column));
+    widget->setAccessibleDescription(QStringLiteral("%1列目").arg(column + 1));
+}
 
 // Row r (0 to 4) of entry boxes: title box Text(r+1), content box Text(r+6).
 constexpr int EntryTop(int row)
@@ -46,19 +70,22 @@ std::array<QLineEdit *, 10> EntryBoxes(QWidget *parent)
             MakeEntryField(parent, title, title, TwipsRect(120, EntryTop(row), 2415, kEntryHeight));
         boxes[static_cast<size_t>(row + 5)] =
             MakeEntryField(parent, content, content, TwipsRect(2520, EntryTop(row), 4215, kEntryHeight));
+        Describe(boxes[static_cast<size_t>(row)], 2 + 2 * row);
+        Describe(boxes[static_cast<size_t>(row + 5)], 3 + 2 * row);
     }
     return boxes;
 }
 
-QDateEdit *DatePicker(QWidget *parent)
+QDateEdit *MakeDatePicker(QWidget *parent)
 {
-    auto *picker = new QDateEdit(parent);
+    auto *picker = new DatePicker(parent);
     picker->setObjectName(QStringLiteral("DTPicker1"));
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     picker->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     picker->setDate(QDate(2001, 7, 7));
     picker->setGeometry(TwipsRect(120, 2760, 1455, kEntryHeight));
+    Describe(picker, 0);
     return picker;
 }
 
@@ -74,9 +101,11 @@ std::array<QListView *, 12> ColumnViews(QWidget *parent, const Book &book)
         places[static_cast<size_t>(3 + 2 * pair)] = TwipsRect(5400, top, 4215, kListHeight);
     }
     std::array<QListView *, 12> views{};
-    for (int k = 0; k < 12; ++k)
+    for (int k = 0; k < 12; ++k) {
         views[static_cast<size_t>(k)] = MakeColumnView(parent, QStringLiteral("List%1").arg(k + 1),
                                                        book.model(k), places[static_cast<size_t>(k)]);
+        Describe(views[static_cast<size_t>(k)], k);
+    }
     return views;
 }
 
@@ -87,6 +116,9 @@ QPlainTextEdit *ConvertedBox(QWidget *parent)
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to Command6, as in every other box.
+    box->setTabChangesFocus(true);
+    box->setAccessibleName(QStringLiteral("変換したテキスト"));
     box->setGeometry(TwipsRect(120, 4800, 2775, 3735));
     return box;
 }
@@ -112,7 +144,7 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
       clearButton_(BarButton(this, "Command5", QStringLiteral("クリアー"), BarPicture::Clear, 7800, 1200)),
       exitButton_(BarButton(this, "Command7", QStringLiteral("終了"), BarPicture::Exit, 8640, 1200)),
       entries_(EntryBoxes(this)),
-      datePicker_(DatePicker(this)),
+      datePicker_(MakeDatePicker(this)),
       clockBox_(MakeEntryField(this, QStringLiteral("Text22"), QStringLiteral("Text22"),
                                TwipsRect(1560, 2760, 1455, kEntryHeight))),
       columns_(ColumnViews(this, book_)),
@@ -131,8 +163,10 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
     resize(651, 579);
     SetBackground(this, kWindowColor);
 
-    MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("タイトル"), TwipsRect(120, 120, 0, 0).topLeft());
-    MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("内　容"), TwipsRect(2520, 120, 0, 0).topLeft());
+    MakeLabel(this, QStringLiteral("Label1"), kTitleCaption, TwipsRect(120, 120, 0, 0).topLeft())
+        ->setBuddy(entries_[0]);
+    MakeLabel(this, QStringLiteral("Label2"), kContentCaption, TwipsRect(2520, 120, 0, 0).topLeft())
+        ->setBuddy(entries_[5]);
     QLabel *const title =
         MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("SecondStage"), TwipsRect(7320, 2400, 0, 0).topLeft());
     QFont titleFont(QStringLiteral("Abadi MT Condensed Light"), 18, QFont::DemiBold);
@@ -141,6 +175,11 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
     titleColours.setColor(QPalette::WindowText, kTitleColor);
     title->setPalette(titleColours);
     title->adjustSize();
+
+    Describe(clockBox_, 1);
+    // The two clear buttons differ by one kana; say what each clears.
+    clearButton_->setAccessibleDescription(QStringLiteral("登録欄のクリアーをします"));
+    clearConvertedButton_->setAccessibleDescription(QStringLiteral("変換したテキストを消します"));
 
     registerButton_->setEnabled(false);
     saveButton_->setEnabled(false);

@@ -1,11 +1,11 @@
 #include "controls.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QRegularExpression>
 #include <QValidator>
+
+#include <limits>
 
 namespace orinote {
 namespace {
@@ -47,6 +47,8 @@ QLineEdit *MakeEntryField(QWidget *parent, const QString &name, const QString &t
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setValidator(new OneLineValidator(field));
+    // Qt's default cap of 32,767 characters would cut longer text silently.
+    field->setMaxLength(std::numeric_limits<int>::max());
     field->setText(text);
     field->setGeometry(geometry);
     return field;
@@ -101,16 +103,6 @@ void SetBackground(QWidget *widget, const QColor &color)
     palette.setColor(widget->backgroundRole(), color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-void CenterOnScreen(QWidget *window)
-{
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 }  // namespace orinote

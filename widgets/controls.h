@@ -24,6 +24,7 @@ QToolButton *MakeBarButton(QWidget *parent, const QString &name, const QString &
 
 // A single-line entry field that never holds a line break: pasted breaks turn
 // into spaces, because a value with a break would shift the rows of its file.
+// It takes text of any length.
 QLineEdit *MakeEntryField(QWidget *parent, const QString &name, const QString &text,
                           const QRect &geometry);
 
@@ -44,8 +45,5 @@ QString SelectedText(const QListView *view);
 
 // The colour behind a window or a button; a window's children keep their own.
 void SetBackground(QWidget *widget, const QColor &color);
-
-// Every window opens in the middle of the screen, whoever owns it.
-void CenterOnScreen(QWidget *window);
 
 }  // namespace orinote

@@ -6,24 +6,6 @@
 namespace orinote {
 namespace {
 
-QPixmap Render(const QString &resource, QSize size)
-{
-    QSvgRenderer renderer(resource);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
-}
-
-QIcon IconFrom(const QString &resource)
-{
-    QIcon icon;
-    for (const int side : {16, 32, 48})
-        icon.addPixmap(Render(resource, QSize(side, side)));
-    return icon;
-}
-
 QString BarResource(BarPicture picture)
 {
     switch (picture) {
@@ -41,29 +23,47 @@ QString BarResource(BarPicture picture)
 
 }  // namespace
 
+// Qt's SVG icon engine (from the SVG module's plugin) renders each size and
+// ratio from the drawing itself.
 QIcon BarIcon(BarPicture picture)
 {
-    return IconFrom(BarResource(picture));
+    return QIcon(BarResource(picture));
 }
 
 QIcon AppIcon()
 {
-    return IconFrom(QStringLiteral(":/icons/app.svg"));
+    return QIcon(QStringLiteral(":/icons/app.svg"));
 }
 
 QIcon HelpWindowIcon()
 {
-    return IconFrom(QStringLiteral(":/icons/help.svg"));
+    return QIcon(QStringLiteral(":/icons/help.svg"));
 }
 
-QPixmap KeyboardPicture()
+Picture::Picture(QString resource, QSize size) : resource_(std::move(resource)), size_(size) {}
+
+const QPixmap &Picture::forRatio(qreal ratio)
 {
-    return Render(QStringLiteral(":/pictures/keyboard.svg"), QSize(229, 238));
+    if (!rendered_.isNull() && rendered_.devicePixelRatio() == ratio)
+        return rendered_;
+    QPixmap pixmap(qRound(size_.width() * ratio), qRound(size_.height() * ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QSvgRenderer(resource_).render(&painter, QRectF(QPointF(0, 0), size_));
+    painter.end();
+    rendered_ = pixmap;
+    return rendered_;
 }
 
-QPixmap SplashPicture()
+Picture KeyboardPicture()
 {
-    return Render(QStringLiteral(":/pictures/splash.svg"), QSize(320, 300));
+    return {QStringLiteral(":/pictures/keyboard.svg"), QSize(229, 238)};
+}
+
+Picture SplashPicture()
+{
+    return {QStringLiteral(":/pictures/splash.svg"), QSize(320, 300)};
 }
 
 }  // namespace orinote

@@ -1,10 +1,15 @@
 #include "plaindialog.h"
 
-#include "controls.h"
+#include "windowframe.h"
 
 #include <QKeyEvent>
 
 namespace orinote {
+
+PlainDialog::PlainDialog(QWidget *owner) : QDialog(owner)
+{
+    KeepFrameAsLaidOut(this);
+}
 
 void PlainDialog::keyPressEvent(QKeyEvent *event)
 {
@@ -17,13 +22,6 @@ void PlainDialog::keyPressEvent(QKeyEvent *event)
     default:
         QDialog::keyPressEvent(event);
     }
-}
-
-void PlainDialog::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous())
-        CenterOnScreen(this);
-    QDialog::showEvent(event);
 }
 
 }  // namespace orinote

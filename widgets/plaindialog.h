@@ -10,11 +10,10 @@ namespace orinote {
 class PlainDialog : public QDialog {
     Q_OBJECT
 public:
-    using QDialog::QDialog;
+    explicit PlainDialog(QWidget *owner);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 };
 
 }  // namespace orinote

@@ -32,7 +32,7 @@ TEST(Splash, IsAFramelessPictureOutsideTheTaskbar)
     EXPECT_TRUE(splash.windowIcon().isNull());
 
     const QImage shown = splash.grab().toImage();
-    const QImage picture = SplashPicture().toImage();
+    const QImage picture = SplashPicture().forRatio(1.0).toImage();
     for (const QPoint p : {QPoint(0, 0), QPoint(160, 60), QPoint(319, 299)})
         EXPECT_EQ(shown.pixel(p), picture.pixel(p)) << "unscaled at the top-left";
     EXPECT_EQ(QColor(shown.pixel(10, 300)), splash.palette().color(QPalette::Base))

@@ -1,6 +1,7 @@
 #include "helppages.h"
 #include "helpwindow.h"
 #include "pictures.h"
+#include "tabwalk.h"
 #include "twips.h"
 
 #include <QAbstractButton>
@@ -70,6 +71,20 @@ TEST_F(HelpWindowTest, WindowIsFixedWhiteWithTitleAndIcon)
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
+// Window managers that ignore the missing boxes (openbox) may still maximise
+// or minimise it; the window undoes either.
+TEST_F(HelpWindowTest, MaximisingAndMinimisingAreUndone)
+{
+    showActive();
+    const QRect before = window->geometry();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen, Qt::WindowMinimized}) {
+        window->setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowState() == Qt::WindowNoState; }))
+            << "state " << state;
+        EXPECT_EQ(window->geometry(), before);
+    }
+}
+
 TEST(HelpWindowPlacement, CentredOnTheScreenNotOverItsOwner)
 {
     QWidget owner;
@@ -85,7 +100,7 @@ TEST(HelpWindowPlacement, CentredOnTheScreenNotOverItsOwner)
 
 TEST_F(HelpWindowTest, KeyboardPictureIsPaintedUnscaledAtTopLeft)
 {
-    const QPixmap picture = orinote::KeyboardPicture();
+    const QPixmap picture = orinote::KeyboardPicture().forRatio(1.0);
     ASSERT_EQ(picture.size(), QSize(229, 238));
     QImage expected(picture.size(), QImage::Format_RGB32);
     expected.fill(Qt::white);
@@ -199,14 +214,9 @@ TEST_F(HelpWindowTest, TabOrderFollowsTheLayout)
     EXPECT_EQ(chain, order);
 
     // The Tab key skips the labels; in the page box it moves on, too.
-    showActive();
-    QStringList visited{window->focusWidget()->objectName()};
-    for (int i = 0; i < 5; ++i) {
-        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
-        visited.append(window->focusWidget()->objectName());
-    }
-    EXPECT_EQ(visited, (QStringList{u"Command1"_s, u"Text1"_s, u"Command2"_s, u"Command3"_s,
-                                    u"Command4"_s, u"Command1"_s}));
+    const QStringList walked{u"Command1"_s, u"Text1"_s, u"Command2"_s, u"Command3"_s,
+                             u"Command4"_s, u"Command1"_s};
+    EXPECT_EQ(orinote::test::TabWalk(window.get(), control("Command1"), walked.size() - 1), walked);
     EXPECT_EQ(box()->toPlainText(), AsShown(HelpPage::Initial));
 }
 

@@ -4,6 +4,7 @@
 #include "columnfile.h"
 #include "bookmessages.h"
 #include "filebytes.h"
+#include "longtext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -142,6 +143,21 @@ TEST_F(BookButtonsTest, APastedLineBreakIsRegisteredAsASpace)
     field(1)->paste();
     click(QStringLiteral("Command3"));
     EXPECT_EQ(values(1), QStringList({"first second third"}));
+}
+
+TEST_F(BookButtonsTest, FortyThousandPastedCharactersSurviveRegisterSaveAndLoad)
+{
+    click(QStringLiteral("Command2"));
+    field(1)->clear();
+    QApplication::clipboard()->setText(LongText());
+    field(1)->paste();
+    click(QStringLiteral("Command3"));
+    click(QStringLiteral("Command1"));
+
+    EXPECT_TRUE(saveFailures_.empty());
+    EXPECT_EQ(ReadBytes(path(QStringLiteral("net.data"))), LongTextLine());
+    click(QStringLiteral("Command2"));
+    EXPECT_EQ(values(1), QStringList{LongText()});
 }
 
 TEST_F(BookButtonsTest, RegisterRefusesARowTheFilesCannotStore)

@@ -1,10 +1,12 @@
 #include "mainwindowfixture.h"
 
+#include "tabwalk.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -133,8 +135,28 @@ TEST_F(MainWindowTest, WindowIsTheDesignedFrame)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_EQ(window_.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << "resizable";
 
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((window_.geometry().center() - screen.center()).manhattanLength(), 2);
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    const QRect screen = window_.screen()->availableGeometry();
+    EXPECT_LE((window_.frameGeometry().center() - screen.center()).manhattanLength(), 1);
+}
+
+// Window managers that ignore the missing maximise box (openbox) may still
+// maximise; the window undoes it.
+TEST_F(MainWindowTest, MaximisingIsUndoneMinimisingIsNot)
+{
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    const QRect before = window_.geometry();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        window_.setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window_.windowState() == Qt::WindowNoState; }))
+            << "state " << state;
+        EXPECT_EQ(window_.geometry(), before);
+    }
+    window_.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window_.isMinimized());
 }
 
 TEST_F(MainWindowTest, ResizingMovesNoControl)
@@ -194,17 +216,6 @@ TEST_F(MainWindowTest, ListsAndFieldsCarryTheirColumnsName)
     EXPECT_EQ(descriptions.size(), 7) << "the three その他 columns are told apart";
 }
 
-QStringList TabThrough(QWidget *start, qsizetype steps)
-{
-    QStringList visited{start->objectName()};
-    start->setFocus();
-    for (qsizetype i = 1; i < steps; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited.append(QApplication::focusWidget()->objectName());
-    }
-    return visited;
-}
-
 TEST_F(MainWindowTest, FocusStartsInText1AndTabFollowsTheDesignedOrder)
 {
     window_.show();
@@ -215,12 +226,12 @@ TEST_F(MainWindowTest, FocusStartsInText1AndTabFollowsTheDesignedOrder)
     for (const char *disabled : {"Command1", "Command3", "Command5", "Command8"})
         beforeLoad.removeOne(QString::fromLatin1(disabled));
     beforeLoad.append("Text1");
-    EXPECT_EQ(TabThrough(field(1), beforeLoad.size()), beforeLoad);
+    EXPECT_EQ(TabWalk(&window_, field(1), beforeLoad.size() - 1), beforeLoad);
 
     click(QStringLiteral("Command2"));
     QStringList afterLoad = TabSequence;
     afterLoad.append("Text1");
-    EXPECT_EQ(TabThrough(field(1), afterLoad.size()), afterLoad);
+    EXPECT_EQ(TabWalk(&window_, field(1), afterLoad.size() - 1), afterLoad);
 }
 
 }  // namespace

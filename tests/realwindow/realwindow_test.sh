@@ -1,28 +1,48 @@
 #!/bin/bash
-# Drives the real program in a real X server as a person would: watches the
-# splash, clicks the buttons where the layout puts them, types, presses Esc,
-# reads a field through the clipboard and checks the files it saves.
-# Usage: realwindow_test.sh <orinote executable> <screenshot folder>
+# Drives the real program in a real X server as a person would, three times:
+# 1. bare Xvfb: watches the splash, clicks the buttons, types, presses Esc,
+#    reads fields through the clipboard and checks the files it saves;
+# 2. under the openbox window manager: every window centred with its frame,
+#    maximise refused, the splash kept out of the taskbar;
+# 3. the same at QT_SCALE_FACTOR=2, where the pictures must be drawn sharp
+#    (the icons are compared with their drawing by the sharpness unit test).
+# It clicks where the windows themselves put their controls (the layout dump
+# program prints that) and waits for what it can see (a window mapped, a file
+# written, the clipboard filled) rather than for fixed times.
+# Usage: realwindow_test.sh <orinote> <layout dump program> <screenshot folder>
 set -euo pipefail
 
-EXE=$1
-SHOTS=$2
+EXE=$(realpath "$1")
+DUMP=$(realpath "$2")
+SHOTS=$3
 mkdir -p "$SHOTS"
 WORK=$(mktemp -d)
 LOG="$WORK/orinote.log"
+BOOKS="$WORK/books"   # the program's working folder
 XVFB_PID=""
+WM_PID=""
 APP_PID=""
+SCALE=1
+SCREEN_W=0
+SCREEN_H=0
+# Qt writes window titles in the locale's encoding; the titles are Japanese.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-cleanup() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+stop_session() {
+    for pid in "$APP_PID" "$WM_PID" "$XVFB_PID"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
+    APP_PID="" WM_PID="" XVFB_PID=""
+}
+cleanup() {
+    stop_session
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL ($SESSION): $*" >&2
     [ -f "$LOG" ] && sed 's/^/  program: /' "$LOG" >&2
     for window in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
         echo "  visible window: $(xdotool getwindowname "$window" 2>/dev/null)" >&2
@@ -35,118 +55,281 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"%.3f\", $* }"; }
 holds() { awk "BEGIN { exit !($*) }"; }
 
-# Xvfb picks a free display itself and writes its number once it accepts
-# connections, so neither a busy display nor a slow start can race the test.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 200); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=":$(head -n1 "$WORK/display")"
-xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
-
-# Waits until a visible window whose title matches appears; prints its id.
-wait_window() {
-    local pattern=$1 limit=$2 id
-    local deadline
+# Polls a condition (any command) every 50 ms for at most limit seconds.
+wait_until() {
+    local limit=$1 deadline
+    shift
     deadline=$(calc "$(now) + $limit")
-    while holds "$(now) < $deadline"; do
-        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
+    until "$@"; do
+        holds "$(now) < $deadline" || return 1
         sleep 0.05
     done
-    return 1
 }
 
+# Where each control stands, from the windows themselves: PLACE[Form1/Text1].
+declare -A PLACE
+while read -r form control x y w h; do
+    PLACE[$form/$control]="$x $y $w $h"
+done < <(QT_QPA_PLATFORM=offscreen "$DUMP" 2>/dev/null)
+[ -n "${PLACE[Form1/Command2]:-}" ] || { echo "FAIL: the layout dump printed nothing" >&2; exit 1; }
+
+# Starts Xvfb at the given size (it picks a free display itself and writes its
+# number once it accepts connections), optionally openbox, then the program.
+start_session() {
+    local size=$1 wm=$2
+    SCREEN_W=${size%x*}
+    SCREEN_H=${size#*x}
+    rm -f "$WORK/display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    wait_until 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$WORK/display")"
+    xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
+    if [ "$wm" = openbox ]; then
+        openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+        WM_PID=$!
+        wait_until 10 wm_running || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+    fi
+    rm -rf "$BOOKS"
+    mkdir "$BOOKS"
+    START=$(now)
+    (cd "$BOOKS" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$SCALE exec "$EXE") >"$LOG" 2>&1 &
+    APP_PID=$!
+}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Waits for a visible window whose title matches; prints its id.
+wait_window() {
+    local pattern=$1 limit=$2
+    wait_until "$limit" is_visible "$pattern" || return 1
+    xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1
+}
 is_visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+exists() { xdotool search --name "$1" >/dev/null 2>&1; }
+is_gone() { ! is_visible "$1"; }
 
-# Clicks at a point of a window's client area, given in twips.
-click_twips() {
-    local window=$1 x=$(($2 / 15)) y=$(($3 / 15))
-    xdotool mousemove --window "$window" "$x" "$y" click 1
-    sleep 0.3
+# Clicks a control of a window where its window puts it: in the middle, or
+# at a given offset from its top-left corner (logical pixels).
+click() {
+    local window=$1 place
+    read -r -a place <<<"${PLACE[$2/$3]}"
+    local dx=${4:-$((place[2] / 2))} dy=${5:-$((place[3] / 2))}
+    xdotool mousemove --window "$window" $(((place[0] + dx) * SCALE)) $(((place[1] + dy) * SCALE)) click 1
 }
 
-shot() { import -window "$1" "$SHOTS/$2.png"; }
+# Reads a text box by selecting all of it and copying it to the clipboard,
+# which holds a marker until the program has copied.
+read_text() {
+    printf '<unread>' | xclip -selection clipboard
+    click "$@"
+    xdotool key --window "$1" ctrl+a ctrl+c
+    wait_until 3 clipboard_filled || { echo '<nothing copied>'; return 0; }
+    xclip -o -selection clipboard
+}
+clipboard_filled() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != '<unread>' ]; }
 
-# Reads a text box by selecting all of it and copying it to the clipboard.
-read_field() {
-    local window=$1
-    click_twips "$window" "$2" "$3"
-    xdotool key --window "$window" ctrl+a ctrl+c
-    sleep 0.2
-    xclip -o -selection clipboard 2>/dev/null || true
+file_holds() { [ -f "$1" ] && printf "$2" | cmp -s - "$1"; }
+app_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
+# The window with the frame the window manager put around it (none without
+# one): "left top width height" in screen pixels.
+frame_of() {
+    local id=$1 x y w h l=0 r=0 t=0 b=0 extents
+    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print "x=" $4}
+        /Absolute upper-left Y/ {print "y=" $4} /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-cd "$WORK"
-START=$(now)
-QT_QPA_PLATFORM=xcb "$EXE" >"$LOG" 2>&1 &
-APP_PID=$!
+# Centred together with its frame, to a logical pixel.
+centred() {
+    local fx fy fw fh dx dy
+    read -r fx fy fw fh <<<"$(frame_of "$1")"
+    dx=$((2 * fx + fw - SCREEN_W))
+    dy=$((2 * fy + fh - SCREEN_H))
+    [ "${dx#-}" -le $((2 * SCALE)) ] && [ "${dy#-}" -le $((2 * SCALE)) ]
+}
+
+has_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "$2"; }
+shown_normally() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; }
+unmaximised_at() { ! has_state "$1" MAXIMIZED && [ "$(frame_of "$1")" = "$2" ]; }
+
+# openbox acts on requests in the order they come: once it has set "above",
+# it has acted on whatever was asked before.
+wm_caught_up() {
+    wmctrl -i -r "$1" -b add,above
+    wait_until 3 has_state "$1" _NET_WM_STATE_ABOVE || fail "openbox ignores $1"
+    wmctrl -i -r "$1" -b remove,above
+}
+
+# Asks the window manager to maximise the window; it must end where it was.
+refuses_maximise() {
+    local id=$1 before
+    before=$(frame_of "$id")
+    wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+    wm_caught_up "$id"
+    wait_until 3 unmaximised_at "$id" "$before" || fail "$2 stays maximised: $(frame_of "$id")"
+}
+
+# Keeps a screenshot of the window with its frame: the outermost window the
+# window manager put it in.
+shot() {
+    local window=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    while parent=$(xwininfo -tree -id "$window" | awk '/Parent window id:/ {print $4}') &&
+        [ "$parent" != "$root" ]; do
+        window=$parent
+    done
+    import -window "$window" "$2"
+}
+# The splash is painted once it is mapped; until then it shows one colour.
+painted() {
+    import -window "$1" "$WORK/painted.png" 2>/dev/null &&
+        [ "$(convert "$WORK/painted.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+
+# At twice the scale a picture drawn for the screen differs from its own
+# half-size copy doubled; a one-pixel drawing blown up does not.
+sharp() {
+    local file=$1 crop=$2 differing
+    convert "$file" -crop "$crop" +repage "$WORK/part.png"
+    convert "$WORK/part.png" -sample 50% -sample 200% "$WORK/doubled.png"
+    differing=$(compare -metric AE "$WORK/part.png" "$WORK/doubled.png" null: 2>&1 || true)
+    [ "${differing%%.*}" -gt 500 ]
+}
+# A control's part in a screenshot of its window's client area, at the scale.
+crop_of() {
+    local place top=${3:-0} height=$4
+    read -r -a place <<<"${PLACE[$1/$2]}"
+    echo "$((place[2] * SCALE))x$((height * SCALE))+$((place[0] * SCALE))+$(((place[1] + top) * SCALE))"
+}
+
+# ---------------------------------------------------------------------------
+# 1. Bare X: what a person does with the program.
+SESSION=bare
+start_session 1280x1024 none
 
 # The splash comes first, and the main window only after it is gone.
 # A cold start (fonts, the first X connection) can take a few seconds.
 SPLASH=$(wait_window '^Form4$' 10) || fail "no splash window"
 is_visible '^Orinote Vre3.01$' && fail "main window visible while the splash shows"
-sleep 0.5
-shot "$SPLASH" splash
+wait_until 3 painted "$SPLASH" || fail "the splash shows no picture"
+cp "$WORK/painted.png" "$SHOTS/splash.png"
 MAIN=$(wait_window '^Orinote Vre3.01$' 10) || fail "no main window"
-SHOWN=$(now)
-ELAPSED=$(calc "$SHOWN - $START")
+ELAPSED=$(calc "$(now) - $START")
 holds "$ELAPSED > 4.0" || fail "main window after ${ELAPSED}s, not after more than 4 s"
 is_visible '^Form4$' && fail "splash still visible with the main window"
 echo "main window after ${ELAPSED}s"
-sleep 0.5
 
-# Text1 (left 8040, top 120, 3255 x 270) holds the placeholder.
-[ "$(read_field "$MAIN" 9600 255)" = "NotData" ] || fail "Text1 does not hold NotData"
+[ "$(read_text "$MAIN" Form1 Text1)" = "NotData" ] || fail "Text1 does not hold NotData"
 
 # Esc before Load registers nothing; after Load it registers.
 xdotool key --window "$MAIN" Escape
-click_twips "$MAIN" 360 420          # Command2 Load
-click_twips "$MAIN" 9600 255         # Text1
+click "$MAIN" Form1 Command2                 # Load
+click "$MAIN" Form1 Text1
 xdotool key --window "$MAIN" ctrl+a
 xdotool type --window "$MAIN" --delay 20 "Taro Yamada"
 xdotool key --window "$MAIN" Escape
-sleep 0.3
-click_twips "$MAIN" 1800 420         # Command1 Save
-sleep 0.5
-[ -f net.data ] || fail "Save wrote no net.data"
-printf '"Taro Yamada"\r\n' | cmp -s - net.data || fail "net.data holds $(od -c net.data | head -3)"
-printf '"NotData"\r\n' | cmp -s - net7.data || fail "net7.data holds $(od -c net7.data | head -3)"
-click_twips "$MAIN" 360 420          # Load again: the lists show the book
-click_twips "$MAIN" 780 1400         # select the first entry of List1
-click_twips "$MAIN" 9187 5227        # Command7 Convert
-sleep 0.3
-shot "$MAIN" main-window
-SAVED=$(md5sum net*.data)
+click "$MAIN" Form1 Command1                 # Save
+wait_until 5 file_holds "$BOOKS/net7.data" '"NotData"\r\n' ||
+    fail "net7.data holds $(od -c "$BOOKS/net7.data" 2>&1 | head -3)"
+file_holds "$BOOKS/net.data" '"Taro Yamada"\r\n' || fail "net.data holds $(od -c "$BOOKS/net.data" | head -3)"
+click "$MAIN" Form1 Command2                 # Load again: the lists show the book
+click "$MAIN" Form1 List1 50 6               # its first entry
+click "$MAIN" Form1 Command7                 # Convert
+CONVERTED=$(read_text "$MAIN" Form1 Text8)
+[ "$(printf '%s' "$CONVERTED" | head -n1 | tr -d '\r')" = "名前:Taro Yamada" ] ||
+    fail "Text8 holds $CONVERTED"
+import -window "$MAIN" "$SHOTS/main-window.png"
+SAVED=$(cd "$BOOKS" && md5sum net*.data)
 
 # Help opens modal: the main window's buttons do nothing while it is open.
-click_twips "$MAIN" 4267 420         # Command6 Help
+click "$MAIN" Form1 Command6                 # Help
 HELP=$(wait_window '^ヘルプ$' 3) || fail "no help window"
-click_twips "$MAIN" 5947 420         # Command10 Second, blocked
-is_visible 'SecondStage$' && fail "SecondStage opened while the help window was open"
-sleep 0.3
-shot "$HELP" help-window
-click_twips "$HELP" 6667 307         # Command1 Close
-sleep 0.5
-is_visible '^ヘルプ$' && fail "help window did not close"
+click "$MAIN" Form1 Command10                # Second, blocked
+import -window "$HELP" "$SHOTS/help-window.png"
+click "$HELP" Form2 Command1                 # Close
+wait_until 3 is_gone '^ヘルプ$' || fail "help window did not close"
+exists 'SecondStage$' && fail "SecondStage opened while the help window was open"
 
 # SecondStage opens modal too.
-click_twips "$MAIN" 5947 420         # Command10 Second
+click "$MAIN" Form1 Command10                # Second
 SECOND=$(wait_window 'SecondStage$' 3) || fail "no SecondStage window"
-click_twips "$MAIN" 4267 420         # Help, blocked
-is_visible '^ヘルプ$' && fail "help opened while SecondStage was open"
-sleep 0.5
-shot "$SECOND" secondstage-window
-click_twips "$SECOND" 9067 1627      # Command7 Exit
-sleep 0.5
-is_visible 'SecondStage$' && fail "SecondStage window did not close"
+click "$MAIN" Form1 Command6                 # Help, blocked
+import -window "$SECOND" "$SHOTS/secondstage-window.png"
+click "$SECOND" Form3 Command7               # Exit
+wait_until 3 is_gone 'SecondStage$' || fail "SecondStage window did not close"
+exists '^ヘルプ$' && fail "help opened while SecondStage was open"
 
 # Exit: register one more row, leave without saving; files stay as they were.
 xdotool key --window "$MAIN" Escape
-click_twips "$MAIN" 5107 420         # Command4 Exit
-for _ in $(seq 60); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$APP_PID" 2>/dev/null && fail "Exit did not end the program"
+click "$MAIN" Form1 Command4                 # Exit
+wait_until 3 app_ended || fail "Exit did not end the program"
 wait "$APP_PID" || fail "the program ended with an error"
 APP_PID=""
-[ "$(md5sum net*.data)" = "$SAVED" ] || fail "files changed after Exit"
+[ "$(cd "$BOOKS" && md5sum net*.data)" = "$SAVED" ] || fail "files changed after Exit"
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
+# ---------------------------------------------------------------------------
+# 2 and 3. Under openbox, at scale 1 and 2: frames, placement, sharpness.
+framed_session() {
+    SCALE=$1
+    SESSION="openbox ${SCALE}x"
+    local out="$SHOTS/openbox-${SCALE}x" size=1280x1024
+    [ "$SCALE" = 2 ] && size=2560x1600
+    mkdir -p "$out"
+    start_session "$size" openbox
+
+    SPLASH=$(wait_window '^Form4$' 10) || fail "no splash window"
+    has_state "$SPLASH" _NET_WM_STATE_SKIP_TASKBAR || fail "the splash would show in the taskbar"
+    wait_until 3 painted "$SPLASH" || fail "the splash shows no picture"
+    cp "$WORK/painted.png" "$out/splash.png"
+    centred "$SPLASH" || fail "splash not centred: $(frame_of "$SPLASH")"
+
+    # Centred again once openbox has framed it.
+    MAIN=$(wait_window '^Orinote Vre3.01$' 10) || fail "no main window"
+    wait_until 3 centred "$MAIN" || fail "main window not centred with its frame: $(frame_of "$MAIN")"
+    refuses_maximise "$MAIN" "the main window"
+    shot "$MAIN" "$out/main-window.png"
+    import -window "$MAIN" "$WORK/main.png"
+
+    click "$MAIN" Form1 Command6             # Help
+    HELP=$(wait_window '^ヘルプ$' 3) || fail "no help window"
+    wait_until 3 centred "$HELP" || fail "help window not centred with its frame: $(frame_of "$HELP")"
+    xprop -id "$HELP" _NET_WM_ALLOWED_ACTIONS | grep -qE 'RESIZE|MAXIMIZE' &&
+        fail "the help window can be resized or maximised"
+    xdotool windowminimize "$HELP"
+    wm_caught_up "$HELP"
+    wait_until 3 shown_normally "$HELP" || fail "the help window stays minimised"
+    shown_normally "$MAIN" || fail "the main window stays minimised with its help window"
+    import -window "$HELP" "$WORK/help.png"
+    shot "$HELP" "$out/help-window.png"
+    click "$HELP" Form2 Command1             # Close
+    wait_until 3 is_gone '^ヘルプ$' || fail "help window did not close"
+
+    click "$MAIN" Form1 Command10            # Second
+    SECOND=$(wait_window 'SecondStage$' 3) || fail "no SecondStage window"
+    wait_until 3 centred "$SECOND" || fail "SecondStage not centred with its frame: $(frame_of "$SECOND")"
+    refuses_maximise "$SECOND" "the SecondStage window"
+    shot "$SECOND" "$out/secondstage-window.png"
+    click "$SECOND" Form3 Command7           # Exit
+    wait_until 3 is_gone 'SecondStage$' || fail "SecondStage window did not close"
+
+    if [ "$SCALE" = 2 ]; then
+        sharp "$out/splash.png" 640x600+0+0 || fail "the splash is its small drawing blown up"
+        sharp "$WORK/main.png" "$(crop_of Form1 Image1 4 200)" || fail "Image1 is its small drawing blown up"
+        sharp "$WORK/help.png" 458x476+0+0 || fail "the help picture is its small drawing blown up"
+    fi
+
+    click "$MAIN" Form1 Command4             # Exit
+    wait_until 3 app_ended || fail "Exit did not end the program"
+    wait "$APP_PID" || fail "the program ended with an error"
+    APP_PID=""
+    stop_session
+    echo "$SESSION session: $(calc "$(now) - $START")s"
+}
+framed_session 1
+framed_session 2
 echo "PASS (screenshots in $SHOTS)"

@@ -1,5 +1,9 @@
 #include "secondstagefixture.h"
 
+#include "longtext.h"
+
+#include <QApplication>
+#include <QClipboard>
 
 #include <map>
 
@@ -237,6 +241,22 @@ TEST_F(SecondStageTest, FailedSaveShowsTheMessageAndChangesNoFile)
     EXPECT_FALSE(saveFailures[0].reason.isEmpty());
     EXPECT_EQ(SnapshotDir(dir.path()), before);
     EXPECT_EQ(values(3), QStringList({"old", "new"})) << "the window keeps what was registered";
+}
+
+TEST_F(SecondStageTest, FortyThousandPastedCharactersSurviveRegisterAndSave)
+{
+    click("Command1");
+    QApplication::clipboard()->setText(LongText());
+    for (const char *box : {"Text1", "Text10", "Text22"}) {
+        child<QLineEdit>(box)->clear();
+        child<QLineEdit>(box)->paste();
+    }
+    click("Command2");
+    click("Command3");
+
+    EXPECT_TRUE(saveFailures.empty());
+    for (const char *file : {"secondstage2.data", "secondstage3.data", "secondstage12.data"})
+        EXPECT_EQ(ReadBytes(dir.filePath(file)), LongTextLine()) << file;
 }
 
 TEST_F(SecondStageTest, RegisteredRowsSavedLandInTheTwelveFiles)

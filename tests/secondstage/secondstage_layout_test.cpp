@@ -1,6 +1,7 @@
 #include "secondstagefixture.h"
 
 #include "pictures.h"
+#include "tabwalk.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ TEST_F(SecondStageTest, EveryControlIsCreatedAsLaidOut)
         SCOPED_TRACE(c.name);
         QWidget *const widget = child<QWidget>(c.name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_STREQ(widget->metaObject()->className(), c.kind);
+        EXPECT_TRUE(widget->inherits(c.kind)) << widget->metaObject()->className();
         if (c.height > 0)
             EXPECT_EQ(widget->geometry(), TwipsRect(c.left, c.top, c.width, c.height));
         else
@@ -176,25 +177,50 @@ TEST_F(SecondStageTest, PickerConversionBoxAndTimerSettings)
     }
 }
 
-TEST_F(SecondStageTest, TabOrderRunsAsDesignedAndFocusStartsOnLoad)
-{
-    const QStringList expected{"Command1", "Command2", "Command3", "Command4", "Command5", "Command7",
+// The focus sequence of tab positions 0 to 35; the labels take no focus.
+const QStringList kTabSequence{"Command1", "Command2", "Command3", "Command4", "Command5", "Command7",
                                "Text1",    "Text2",    "Text3",    "Text4",    "Text5",    "Text6",
                                "Text7",    "Text8",    "Text9",    "Text10",   "Text22",   "List1",
                                "List2",    "List3",    "List4",    "List5",    "List6",    "List7",
                                "List8",    "List9",    "List10",   "List11",   "List12",   "Text13",
                                "Command6", "Command8", "DTPicker1"};
-    QWidget *const first = child<QWidget>("Command1");
-    QStringList chain{first->objectName()};
-    for (QWidget *w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
-        if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
-            chain << w->objectName();
-    }
-    EXPECT_EQ(chain, expected);
 
+TEST_F(SecondStageTest, FocusStartsOnLoadAndTabWalksTheDesignedOrder)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget *const first = child<QWidget>("Command1");
+    EXPECT_EQ(window->focusWidget(), first);
+
+    QStringList beforeLoad = kTabSequence;
+    for (const char *disabled : {"Command2", "Command3", "Command4", "Command5"})
+        beforeLoad.removeOne(QString::fromLatin1(disabled));
+    beforeLoad.append("Command1");
+    EXPECT_EQ(TabWalk(window.get(), first, beforeLoad.size() - 1), beforeLoad);
+
+    click("Command1");
+    QStringList afterLoad = kTabSequence;
+    afterLoad.append("Command1");
+    EXPECT_EQ(TabWalk(window.get(), first, afterLoad.size() - 1), afterLoad);
+    EXPECT_EQ(child<QPlainTextEdit>("Text13")->toPlainText(), "") << "Tab typed nothing into Text13";
+}
+
+// openbox ignores the missing maximise box; the window undoes a maximise. It
+// has a minimise box, so minimising stays.
+TEST_F(SecondStageTest, MaximisingIsUndoneMinimisingIsNot)
+{
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->focusWidget(), first);
+    const QRect before = window->geometry();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        window->setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowState() == Qt::WindowNoState; }))
+            << "state " << state;
+        EXPECT_EQ(window->geometry(), before);
+    }
+    window->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isMinimized());
 }
 
 // Whatever one opening changes, the next opening starts from the layout again.

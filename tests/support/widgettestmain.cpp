@@ -1,3 +1,4 @@
+#include "accessibleroles.h"
 #include "fonts.h"
 
 #include <QApplication>
@@ -10,5 +11,6 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     orinote::InstallApplicationFonts();
+    orinote::InstallAccessibleRoles();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,118 @@
+#include "windowframe.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace orinote {
+namespace {
+
+// The frame of the last window the window manager framed: the best guess for
+// the next window until it has a frame of its own.
+QMargins lastFrame;
+
+QMargins FrameGuess(const QWidget *window)
+{
+    return window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins() : lastFrame;
+}
+
+void CentreWithFrame(QWidget *window, const QMargins &frame)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect outer = QRect(QPoint(), window->size()).marginsAdded(frame);
+    outer.moveCenter(screen->availableGeometry().center());
+    // The client area's place, which every window system takes as given.
+    window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+}
+
+Qt::WindowStates WithoutBox(const QWidget *window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    Qt::WindowStates states;
+    if (!flags.testFlag(Qt::CustomizeWindowHint))
+        return states;
+    if (!flags.testFlag(Qt::WindowMaximizeButtonHint))
+        states |= Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!flags.testFlag(Qt::WindowMinimizeButtonHint))
+        states |= Qt::WindowMinimized;
+    return states;
+}
+
+class FrameKeeper final : public QObject {
+public:
+    explicit FrameKeeper(QWidget *window) : QObject(window), window_(window)
+    {
+        window_->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_) {
+            if (event->type() == QEvent::Show && !event->spontaneous())
+                shown();
+            else if (event->type() == QEvent::WindowStateChange)
+                refuseStatesWithoutBox();
+        } else if (watched == handle_ && event->type() == QEvent::Expose && awaitingFrame_) {
+            framed();
+        }
+        return false;
+    }
+
+private:
+    void shown()
+    {
+        guess_ = FrameGuess(window_);
+        CentreWithFrame(window_, guess_);
+        awaitingFrame_ = true;
+        if (QWindow *handle = window_->windowHandle(); handle && handle != handle_) {
+            handle->installEventFilter(this);
+            handle_ = handle;
+        }
+    }
+
+    // By the time the window is mapped, the window manager has put its frame
+    // around it and told its size.
+    void framed()
+    {
+        awaitingFrame_ = false;
+        const QMargins frame = window_->windowHandle()->frameMargins();
+        if (!frame.isNull())
+            lastFrame = frame;
+        if (frame != guess_)
+            CentreWithFrame(window_, frame);
+    }
+
+    void refuseStatesWithoutBox()
+    {
+        if (!(window_->windowState() & WithoutBox(window_)))
+            return;
+        // Undone once the window manager has finished the change it started.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const Qt::WindowStates refused = WithoutBox(window_);
+                if (window_->windowState() & refused)
+                    window_->setWindowState(window_->windowState() & ~refused);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QWidget *const window_;
+    QMargins guess_;
+    QPointer<QWindow> handle_;
+    bool awaitingFrame_ = false;
+};
+
+}  // namespace
+
+void KeepFrameAsLaidOut(QWidget *window)
+{
+    new FrameKeeper(window);
+}
+
+}  // namespace orinote
