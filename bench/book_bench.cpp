@@ -1,6 +1,9 @@
 // Load and save of whole books against the floor for the same bytes: reading
-// the files, converting them to UTF-16 and back, and writing them.
+// the files, converting them to UTF-16 and back, and writing them; and
+// orinote-book's CSV export and import of the large book against its load and
+// save.
 #include "book.h"
+#include "bookcli.h"
 #include "bookdata.h"
 #include "booktables.h"
 #include "columnfile.h"
@@ -8,6 +11,7 @@
 #include "sysfile.h"
 #include "timesreporter.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -110,6 +114,46 @@ void Floor(benchmark::State &state, const Shape &shape)
     }
 }
 
+// One run of orinote-book in this process, as the command line would make it.
+bool RunTool(const QStringList &arguments)
+{
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    return bookcli::RunBookCli(QStringList{QStringLiteral("orinote-book")} + arguments, out, err) == 0;
+}
+
+QString BookId(const Shape &shape)
+{
+    return shape.columns == &MainBookColumns() ? QStringLiteral("main") : QStringLiteral("second");
+}
+
+void ExportCsv(benchmark::State &state, const Shape &shape)
+{
+    Fixture fixture(shape);
+    const QString csv = fixture.dir.filePath(QStringLiteral("export.csv"));
+    for (auto _ : state) {
+        if (!RunTool({"--dir", fixture.dir.path(), "export", "--book", BookId(shape), "-o", csv}))
+            state.SkipWithError("export failed");
+    }
+}
+
+// Into an empty folder each time: the whole file becomes the whole book.
+void ImportCsv(benchmark::State &state, const Shape &shape)
+{
+    Fixture fixture(shape);
+    const QString csv = fixture.dir.filePath(QStringLiteral("import.csv"));
+    if (!RunTool({"--dir", fixture.dir.path(), "export", "--book", BookId(shape), "-o", csv}))
+        state.SkipWithError("export failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir target;
+        state.ResumeTiming();
+        if (!RunTool({"--dir", target.path(), "import", csv, "--book", BookId(shape)}))
+            state.SkipWithError("import failed");
+    }
+}
+
 // Resident and peak resident size of this process's memory, in KiB.
 long StatusKiB(const char *field)
 {
@@ -188,12 +232,22 @@ int main(int argc, char **argv)
         {"book_save/", BookSave},
         {"floor_read_convert_write/", Floor},
     };
+    const std::pair<const char *, Run> toolKinds[] = {
+        {"tool_export_csv/", ExportCsv},
+        {"tool_import_csv/", ImportCsv},
+    };
+    const Shape &large = kShapes[1];
     for (const Shape &shape : kShapes) {
         for (const auto &[prefix, run] : kinds) {
             benchmark::RegisterBenchmark((std::string(prefix) + shape.name).c_str(),
                                          [&shape, run = run](benchmark::State &s) { run(s, shape); })
                 ->Unit(benchmark::kMillisecond);
         }
+    }
+    for (const auto &[prefix, run] : toolKinds) {
+        benchmark::RegisterBenchmark((std::string(prefix) + large.name).c_str(),
+                                     [&large, run = run](benchmark::State &s) { run(s, large); })
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     TimesReporter reporter;
@@ -206,6 +260,14 @@ int main(int argc, char **argv)
         if (book > 0 && floor > 0)
             std::printf("%-18s book %8.1f ms, floor %8.1f ms, ratio %.2f\n", shape.name, book, floor,
                         book / floor);
+    }
+    std::printf("\norinote-book against the book's own load+save (target <= 2):\n");
+    const double loadSave = reporter.times[std::string("book_load_save/") + large.name];
+    for (const auto &[prefix, run] : toolKinds) {
+        const double tool = reporter.times[std::string(prefix) + large.name];
+        if (tool > 0 && loadSave > 0)
+            std::printf("%-18s %-16.*s %8.1f ms, load+save %8.1f ms, ratio %.2f\n", large.name,
+                        static_cast<int>(std::strlen(prefix) - 1), prefix, tool, loadSave, tool / loadSave);
     }
     std::printf("\nPeak memory of one load+save, against the book's UTF-16 size (target <= 3):\n");
     for (int i = 0; i < static_cast<int>(std::size(kShapes)); ++i)

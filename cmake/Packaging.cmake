@@ -1,8 +1,8 @@
 # What `cmake --install` puts in place, and the Debian package CPack builds
-# from it: the program, its desktop entry and its icon, nothing else.
+# from it: the program, orinote-book, the desktop entry and its icon, nothing else.
 include(GNUInstallDirs)
 
-install(TARGETS orinote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS orinote orinote-book RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/orinote.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/app.svg

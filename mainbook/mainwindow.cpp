@@ -272,8 +272,7 @@ void MainWindow::registerRow()
     for (const QLineEdit *field : fields_)
         row.append(field->text());
     if (const auto refused = book_.appendRow(row))
-        messages_.unstorable(this, fieldLabels_[static_cast<size_t>(refused->column)]->text(),
-                             refused->character);
+        messages_.unstorable(this, book_.column(refused->column).heading, refused->character);
 }
 
 void MainWindow::clearFields()

@@ -131,17 +131,6 @@ QTimer *ClockTimer(QObject *parent)
     return timer;
 }
 
-// How the unstorable-character message names a column.
-QString FieldName(int column)
-{
-    if (column == 0)
-        return QStringLiteral("日付");
-    if (column == 1)
-        return QStringLiteral("時刻");
-    const int pair = (column - 2) / 2 + 1;
-    return (column % 2 == 0 ? QStringLiteral("タイトル%1") : QStringLiteral("内容%1")).arg(pair);
-}
-
 }  // namespace
 
 SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
@@ -244,7 +233,7 @@ void SecondStageWindow::registerRow()
     for (size_t pair = 0; pair < 5; ++pair)
         row << entries_[pair]->text() << entries_[pair + 5]->text();
     if (const auto refused = book_.appendRow(row))
-        seams_.messages.unstorable(this, FieldName(refused->column), refused->character);
+        seams_.messages.unstorable(this, book_.column(refused->column).heading, refused->character);
 }
 
 void SecondStageWindow::save()

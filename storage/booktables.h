@@ -2,12 +2,27 @@
 
 #include "bookcolumn.h"
 
+#include <vector>
+
 namespace orinote {
 
 // The main window's book: name, two e-mail addresses, URL, three free fields.
-const ColumnTable &MainBookColumns();
+const BookDescription &MainBook();
 
 // The SecondStage book: date, time, then five title/content pairs.
-const ColumnTable &SecondStageColumns();
+const BookDescription &SecondStageBook();
+
+// Both books, the main book first.
+const std::vector<const BookDescription *> &AllBooks();
+
+inline const ColumnTable &MainBookColumns()
+{
+    return MainBook().columns;
+}
+
+inline const ColumnTable &SecondStageColumns()
+{
+    return SecondStageBook().columns;
+}
 
 }  // namespace orinote

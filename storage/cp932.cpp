@@ -3,6 +3,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -42,6 +43,29 @@ private:
 bool IsHighSurrogateAt(QStringView text, qsizetype i)
 {
     return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
+}
+
+// Which characters of the BMP the code page holds, asked of iconv once for
+// each, so that checking a text is one look-up per character.
+const std::bitset<0x10000> &StorableCharacters()
+{
+    static const std::bitset<0x10000> storable = [] {
+        std::bitset<0x10000> table;
+        Converter converter(kCodePage, Utf16Name());
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            char16_t unit = static_cast<char16_t>(c);
+            char bytes[4];
+            char *in = reinterpret_cast<char *>(&unit);
+            size_t inLeft = sizeof unit;
+            char *out = bytes;
+            size_t outLeft = sizeof bytes;
+            table[c] = converter.run(&in, &inLeft, &out, &outLeft);
+        }
+        return table;
+    }();
+    return storable;
 }
 
 }  // namespace
@@ -98,20 +122,16 @@ QByteArray EncodeCp932(QStringView text)
 
 std::optional<UnstorableChar> FindUnstorable(QStringView text)
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    QByteArray scratch(text.size() * 2, Qt::Uninitialized);
-    Converter converter(kCodePage, Utf16Name());
-    const char *const inStart = reinterpret_cast<const char *>(text.data());
-    char *in = const_cast<char *>(inStart);
-    size_t inLeft = static_cast<size_t>(text.size()) * sizeof(char16_t);
-    char *out = scratch.data();
-    size_t outLeft = static_cast<size_t>(scratch.size());
-    if (converter.run(&in, &inLeft, &out, &outLeft))
-        return std::nullopt;
-    const qsizetype unit = (in - inStart) / static_cast<qsizetype>(sizeof(char16_t));
-    const qsizetype length = IsHighSurrogateAt(text, unit) ? 2 : 1;
-    return UnstorableChar{unit, text.mid(unit, length).toString()};
+    const auto &storable = StorableCharacters();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (!QChar::isSurrogate(c) && storable[c]))
+            continue;
+        // Every character outside the BMP, and every lone surrogate, is unstorable.
+        const qsizetype length = IsHighSurrogateAt(text, i) ? 2 : 1;
+        return UnstorableChar{i, text.mid(i, length).toString()};
+    }
+    return std::nullopt;
 }
 
 }  // namespace orinote

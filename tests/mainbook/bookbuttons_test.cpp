@@ -168,7 +168,7 @@ TEST_F(BookButtonsTest, RegisterRefusesARowTheFilesCannotStore)
     click(QStringLiteral("Command3"));
 
     ASSERT_EQ(unstorable_.size(), 1u);
-    EXPECT_EQ(unstorable_[0].field, "その他");
+    EXPECT_EQ(unstorable_[0].field, "その他2") << "the three その他 columns are told apart";
     EXPECT_EQ(unstorable_[0].character, "😀");
     expectEveryList({"NotData"});
 }

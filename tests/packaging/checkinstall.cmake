@@ -11,15 +11,24 @@ file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFI
 list(SORT installed)
 set(expected
     bin/orinote
+    bin/orinote-book
     share/applications/orinote.desktop
     share/icons/hicolor/scalable/apps/orinote.svg)
 if(NOT installed STREQUAL expected)
     message(FATAL_ERROR "installed files differ\n  got:      ${installed}\n  expected: ${expected}")
 endif()
 
-execute_process(COMMAND test -x "${PREFIX}/bin/orinote" RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "bin/orinote is not executable")
+foreach(program orinote orinote-book)
+    execute_process(COMMAND test -x "${PREFIX}/bin/${program}" RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "bin/${program} is not executable")
+    endif()
+endforeach()
+# The installed command-line program runs on its own and speaks Japanese.
+execute_process(COMMAND "${PREFIX}/bin/orinote-book" --help
+    RESULT_VARIABLE result OUTPUT_VARIABLE help)
+if(NOT result EQUAL 0 OR NOT help MATCHES "^使い方: orinote-book")
+    message(FATAL_ERROR "bin/orinote-book --help failed (${result}):\n${help}")
 endif()
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files

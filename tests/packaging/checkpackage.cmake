@@ -13,6 +13,7 @@ string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]\n" files "${listing}")
 string(REPLACE "\n" "" files "${files}")
 set(expected
     ./usr/bin/orinote
+    ./usr/bin/orinote-book
     ./usr/share/applications/orinote.desktop
     ./usr/share/icons/hicolor/scalable/apps/orinote.svg)
 if(NOT files STREQUAL expected)
@@ -20,7 +21,7 @@ if(NOT files STREQUAL expected)
 endif()
 
 execute_process(COMMAND dpkg-deb --field "${deb}" Depends OUTPUT_VARIABLE depends)
-foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 fonts-ipafont-gothic)
+foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libcsv3 fonts-ipafont-gothic)
     if(NOT depends MATCHES "(^|, )${package}( |,|\n|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
     endif()

@@ -39,6 +39,30 @@ TEST(BookTables, NameTheFilesOfBothBooks)
     EXPECT_EQ(secondNames.last(), "secondstage12.data");
 }
 
+// Headings name the columns in lists and messages: each must tell its column apart.
+TEST(BookTables, HeadOneColumnEach)
+{
+    struct Case {
+        const BookDescription &book;
+        QString id;
+        QStringList headings;
+    };
+    const Case cases[] = {
+        {MainBook(), "main", {"名前", "E-mail", "E-mail(2", "URL", "その他1", "その他2", "その他3"}},
+        {SecondStageBook(), "second",
+         {"日付", "時刻", "タイトル1", "内容1", "タイトル2", "内容2", "タイトル3", "内容3", "タイトル4", "内容4",
+          "タイトル5", "内容5"}},
+    };
+    for (const Case &c : cases) {
+        QStringList headings;
+        for (const BookColumn &column : c.book.columns)
+            headings << column.heading;
+        EXPECT_EQ(c.book.id, c.id);
+        EXPECT_EQ(headings, c.headings);
+    }
+    EXPECT_EQ(AllBooks(), (std::vector<const BookDescription *>{&MainBook(), &SecondStageBook()}));
+}
+
 TEST_F(BookTest, LoadStopsAtTheFirstFileThatCannotBeOpened)
 {
     main.appendRow({"r1", "r2", "r3", "r4", "r5", "r6", "r7"});

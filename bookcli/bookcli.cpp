@@ -1,0 +1,37 @@
+#include "bookcli.h"
+
+#include "checkcommand.h"
+#include "console.h"
+#include "exportcommand.h"
+#include "importcommand.h"
+#include "options.h"
+#include "restorecommand.h"
+
+namespace orinote::bookcli {
+
+int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
+{
+    const Console console{out, err};
+    const auto parsed = ParseOptions(arguments);
+    if (const auto *usage = std::get_if<UsageError>(&parsed)) {
+        console.complain(usage->message);
+        return kUsageError;
+    }
+    const Options &options = std::get<Options>(parsed);
+    switch (options.command) {
+    case Command::Help:
+        out.write(HelpText().toUtf8());
+        return kSuccess;
+    case Command::Export:
+        return RunExport(options, console);
+    case Command::Import:
+        return RunImport(options, console);
+    case Command::Check:
+        return RunCheck(options, console);
+    case Command::Restore:
+        return RunRestore(options, console);
+    }
+    return kUsageError;
+}
+
+}  // namespace orinote::bookcli

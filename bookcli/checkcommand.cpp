@@ -1,0 +1,146 @@
+#include "checkcommand.h"
+
+#include "bookfiles.h"
+#include "columnfile.h"
+#include "folderlock.h"
+
+#include <QFileInfo>
+
+#include <optional>
+#include <vector>
+
+namespace orinote::bookcli {
+namespace {
+
+constexpr QChar kReplacement(0xFFFD);
+constexpr qsizetype kShownUnits = 40;
+
+struct FileCheck {
+    QString name;
+    bool exists = false;
+    ReadStatus status = ReadStatus::NotOpened;
+    qsizetype rows = 0;
+    std::vector<std::pair<qsizetype, QString>> unreadableLines;  // line number, its text
+};
+
+FileCheck CheckFile(const QDir &dir, const QString &name)
+{
+    FileCheck check;
+    check.name = name;
+    check.exists = QFileInfo::exists(dir.filePath(name));
+    if (!check.exists)
+        return check;
+    check.status = ReadColumnFile(
+        dir.filePath(name), [](ColumnSize) {},
+        [&check](QStringView value) {
+            ++check.rows;
+            if (value.contains(kReplacement)) {
+                QString shown = value.left(kShownUnits).toString();
+                if (value.size() > kShownUnits)
+                    shown += QStringLiteral("…");
+                check.unreadableLines.emplace_back(check.rows, shown);
+            }
+        });
+    return check;
+}
+
+// Prints one book's report; returns whether the book is whole.
+bool CheckBook(const BookDescription &book, const QDir &dir, const Console &console)
+{
+    const BookFiles stored(book.columns, dir);
+    const bool unfinished = stored.hasUnfinishedSave();
+    std::vector<FileCheck> files;
+    QStringList previous;
+    bool anyFile = false;
+    for (int k = 0; k < static_cast<int>(book.columns.size()); ++k) {
+        files.push_back(CheckFile(dir, book.columns[static_cast<size_t>(k)].fileName));
+        anyFile = anyFile || files.back().exists;
+        if (QFileInfo::exists(stored.previousPath(k)))
+            previous << files.back().name;
+    }
+    if (!anyFile && !unfinished) {
+        console.print(QStringLiteral("%1: ファイルはありません。").arg(book.displayName));
+        if (!previous.isEmpty())
+            console.print(QStringLiteral("  以前の版があります: %1 (orinote-book restore で戻せます)")
+                              .arg(previous.join(QStringLiteral("、"))));
+        return true;
+    }
+
+    console.print(QStringLiteral("%1:").arg(book.displayName));
+    QStringList problems;
+    for (const FileCheck &file : files) {
+        if (!file.exists)
+            console.print(QStringLiteral("  %1  ありません").arg(file.name));
+        else if (file.status == ReadStatus::NotOpened)
+            console.print(QStringLiteral("  %1  開けません").arg(file.name));
+        else
+            console.print(QStringLiteral("  %1  %2 行%3")
+                              .arg(file.name)
+                              .arg(file.rows)
+                              .arg(file.status == ReadStatus::Failed ? QStringLiteral(" (途中で読めなくなりました)")
+                                                                     : QString()));
+        if (file.exists && file.status != ReadStatus::Complete)
+            problems << QStringLiteral("「%1」を読めません。").arg(file.name);
+    }
+
+    const bool erased = !files.front().exists;
+    if (erased) {
+        console.print(QStringLiteral("  「%1」がないので、このデータは消去された状態です (読み込むと空になります)。")
+                          .arg(files.front().name));
+    }
+    for (const FileCheck &file : files) {
+        if (!erased && !file.exists)
+            problems << QStringLiteral("「%1」がありません。").arg(file.name);
+    }
+    if (!erased) {
+        bool aligned = true;
+        for (const FileCheck &file : files)
+            aligned = aligned && file.rows == files.front().rows;
+        if (aligned)
+            console.print(QStringLiteral("  どの列も %1 行でそろっています。").arg(files.front().rows));
+        else
+            problems << QStringLiteral("列の行数がそろっていません。");
+    }
+
+    for (const FileCheck &file : files) {
+        for (const auto &[line, text] : file.unreadableLines)
+            console.print(QStringLiteral("  %1 の %2 行目: コードページ 932 として読めないバイトがあります (� の所): %3")
+                              .arg(file.name)
+                              .arg(line)
+                              .arg(text));
+        if (!file.unreadableLines.empty())
+            problems << QStringLiteral("「%1」に読めないバイトのある行が %2 行あります。")
+                            .arg(file.name)
+                            .arg(file.unreadableLines.size());
+    }
+
+    if (unfinished)
+        problems << QStringLiteral("やりかけの保存が残っています。次にこのフォルダーで読込・保存・消去をするときか、"
+                                   "オリノートを次に起動したときに、仕上げるか取り消します。");
+    if (!previous.isEmpty())
+        console.print(QStringLiteral("  以前の版があります: %1 (orinote-book restore で戻せます)")
+                          .arg(previous.join(QStringLiteral("、"))));
+
+    for (const QString &problem : problems)
+        console.print(QStringLiteral("  問題: %1").arg(problem));
+    console.print(problems.isEmpty() ? QStringLiteral("  → 問題はありません。") : QStringLiteral("  → 問題があります。"));
+    return problems.isEmpty();
+}
+
+}  // namespace
+
+int RunCheck(const Options &options, const Console &console)
+{
+    console.print(QStringLiteral("フォルダー: %1").arg(QDir::toNativeSeparators(options.dir.absolutePath())));
+    // Check changes nothing, so it does not need the folder; it takes the lock
+    // for a moment only to say that a save in progress may show as unfinished.
+    if (options.dir.exists(HiddenFolderName()) &&
+        FolderLock(options.dir).state() == FolderLock::State::HeldElsewhere)
+        console.print(QStringLiteral("(このフォルダーはほかのオリノートが使っています。)"));
+    bool whole = true;
+    for (const BookDescription *book : options.books)
+        whole = CheckBook(*book, options.dir, console) && whole;
+    return whole ? kSuccess : kFailure;
+}
+
+}  // namespace orinote::bookcli

@@ -1,0 +1,122 @@
+#include "csvreader.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <csv.h>
+#include <new>
+
+namespace orinote::bookcli {
+namespace {
+
+// Pieces small enough to stop soon after a visitor asks to.
+constexpr qsizetype kPiece = 1 << 16;
+
+struct Reading {
+    explicit Reading(CsvVisitor &v) : visitor(v) {}
+
+    CsvVisitor &visitor;
+    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QString scratch;
+    qsizetype fieldsInRecord = 0;
+    qsizetype row = 1;
+    int previousEnd = 0;
+    bool stopped = false;
+};
+
+void OnField(void *bytes, size_t length, void *data)
+{
+    auto &r = *static_cast<Reading *>(data);
+    if (r.stopped)
+        return;
+    const QByteArrayView utf8(static_cast<const char *>(bytes), static_cast<qsizetype>(length));
+    if (r.scratch.size() < utf8.size())  // UTF-16 never needs more units than UTF-8 has bytes
+        r.scratch.resize(utf8.size());
+    QChar *const start = r.scratch.data();
+    const QChar *end = start;
+    // Most fields are plain ASCII, which needs no decoder.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<signed char>(c) >= 0; })) {
+        end = std::transform(utf8.begin(), utf8.end(), start, [](char c) { return QChar(c); });
+    } else {
+        end = r.decoder.appendToBuffer(start, utf8);
+    }
+    ++r.fieldsInRecord;
+    r.stopped = !r.visitor.field(QStringView(start, end), r.row);
+}
+
+void OnRecordEnd(int terminator, void *data)
+{
+    auto &r = *static_cast<Reading *>(data);
+    if (r.stopped)
+        return;
+    if (r.fieldsInRecord > 0) {
+        r.fieldsInRecord = 0;
+        r.stopped = !r.visitor.recordEnd(r.row);
+        ++r.row;
+    } else if (terminator == CSV_LF && r.previousEnd == CSV_CR) {
+        // The LF of a CR LF that ended the line before.
+        r.previousEnd = 0;
+        return;
+    } else if (terminator != -1) {
+        ++r.row;  // a blank line
+    }
+    r.previousEnd = terminator;
+}
+
+// Spaces belong to the field.
+int NeverSpace(unsigned char)
+{
+    return 0;
+}
+
+class Parser {
+public:
+    Parser()
+    {
+        if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0)
+            throw std::bad_alloc();
+        csv_set_space_func(&parser_, NeverSpace);
+    }
+    ~Parser() { csv_free(&parser_); }
+    Parser(const Parser &) = delete;
+    Parser &operator=(const Parser &) = delete;
+
+    // False when the input is malformed.
+    bool parse(QByteArrayView bytes, Reading &reading)
+    {
+        const auto length = static_cast<size_t>(bytes.size());
+        return check(csv_parse(&parser_, bytes.data(), length, OnField, OnRecordEnd, &reading) == length);
+    }
+    bool finish(Reading &reading) { return check(csv_fini(&parser_, OnField, OnRecordEnd, &reading) == 0); }
+
+private:
+    bool check(bool ok)
+    {
+        const int error = csv_error(&parser_);
+        if (error == CSV_ENOMEM || error == CSV_ETOOBIG)
+            throw std::bad_alloc();
+        return ok && error == CSV_SUCCESS;
+    }
+
+    csv_parser parser_{};
+};
+
+}  // namespace
+
+CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor)
+{
+    Reading reading(visitor);
+    Parser parser;
+    for (qsizetype at = 0; at < utf8.size() && !reading.stopped; at += kPiece) {
+        if (!parser.parse(utf8.sliced(at, std::min(kPiece, utf8.size() - at)), reading))
+            return {CsvOutcome::Malformed, reading.row};
+    }
+    if (reading.stopped)
+        return {CsvOutcome::Stopped, reading.row};
+    if (!parser.finish(reading))
+        return {CsvOutcome::Malformed, reading.row};
+    return {reading.stopped ? CsvOutcome::Stopped : CsvOutcome::Complete, reading.row};
+}
+
+}  // namespace orinote::bookcli

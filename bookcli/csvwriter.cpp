@@ -1,0 +1,61 @@
+#include "csvwriter.h"
+
+#include "bookrows.h"
+
+#include <algorithm>
+
+namespace orinote::bookcli {
+namespace {
+
+bool NeedsQuotes(QStringView value)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.front() == u' ' || value.back() == u' ' || value.front() == u'\t' || value.back() == u'\t')
+        return true;
+    return std::any_of(value.begin(), value.end(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+}
+
+}  // namespace
+
+void AppendCsvField(QString &out, QStringView value)
+{
+    if (!NeedsQuotes(value)) {
+        out.append(value);
+        return;
+    }
+    out.append(u'"');
+    for (const QChar c : value) {
+        if (c == u'"')
+            out.append(u'"');
+        out.append(c);
+    }
+    out.append(u'"');
+}
+
+bool WriteCsv(const Book &book, TextSink &sink)
+{
+    QString &out = sink.text();
+    for (int k = 0; k < book.columnCount(); ++k) {
+        if (k > 0)
+            out.append(u',');
+        AppendCsvField(out, book.column(k).heading);
+    }
+    out.append(u"\r\n");
+    const qsizetype rows = RowCount(book);
+    for (qsizetype row = 0; row < rows; ++row) {
+        for (int k = 0; k < book.columnCount(); ++k) {
+            if (k > 0)
+                out.append(u',');
+            AppendCsvField(out, Cell(book, row, k));
+        }
+        out.append(u"\r\n");
+        if (!sink.flushIfLarge())
+            return false;
+    }
+    return sink.flush();
+}
+
+}  // namespace orinote::bookcli

@@ -1,0 +1,100 @@
+#include "exportcommand.h"
+
+#include "bookfiles.h"
+#include "bookloading.h"
+#include "csvwriter.h"
+#include "filereason.h"
+#include "folderlock.h"
+#include "jsonwriter.h"
+#include "outputfile.h"
+#include "textsink.h"
+#include "vcardwriter.h"
+
+#include <QBuffer>
+
+#include <optional>
+
+namespace orinote::bookcli {
+namespace {
+
+// A value read from bytes the code page cannot read holds U+FFFD.
+void WarnOfUnreadableBytes(const Book &book, const Console &console)
+{
+    for (int k = 0; k < book.columnCount(); ++k) {
+        const ColumnModel &values = *book.model(k);
+        for (qsizetype row = 0; row < values.size(); ++row) {
+            if (values.at(row).contains(QChar(0xFFFD))) {
+                console.complain(QStringLiteral("注意: 「%1」の %2 行目などに読めないバイトがあります。"
+                                                "その文字は置き換えて書き出します。")
+                                     .arg(book.column(k).fileName)
+                                     .arg(row + 1));
+                break;
+            }
+        }
+    }
+}
+
+bool WriteFormat(const Book &book, const Options &options, QIODevice &device)
+{
+    switch (options.format) {
+    case ExportFormat::Csv: {
+        TextSink sink(device, options.exportEncoding);
+        return WriteCsv(book, sink);
+    }
+    case ExportFormat::VCard:
+        return WriteVCards(book, device);
+    case ExportFormat::Json: {
+        const QByteArray json = BookJson(book);
+        return device.write(json) == json.size();
+    }
+    }
+    return false;
+}
+
+}  // namespace
+
+int RunExport(const Options &options, const Console &console)
+{
+    const BookDescription &description = *options.books.front();
+    Book book(description.columns, options.dir);
+    // Only the program that holds the folder may finish or undo an interrupted
+    // save; while a window holds it, or where no Orinote ever made its hidden
+    // folder, the files are read as they stand and nothing is written.
+    std::optional<FolderLock> lock;
+    if (options.dir.exists(HiddenFolderName()))
+        lock.emplace(options.dir);
+    const LoadedBook loaded = lock && lock->state() != FolderLock::State::HeldElsewhere ? LoadBook(book)
+                                                                                       : ReadStoredBook(book);
+    if (loaded.state == BookState::Unreadable) {
+        console.complain(QStringLiteral("%1のデータを書き出せません。%2").arg(description.displayName, loaded.problems.join(u' ')));
+        return kFailure;
+    }
+    if (loaded.state == BookState::Absent) {
+        console.complain(QStringLiteral("注意: 「%1」がないので、%2のデータは空です。")
+                             .arg(description.columns.front().fileName, description.displayName));
+    }
+    for (const QString &problem : loaded.problems)
+        console.complain(QStringLiteral("注意: %1 読めたところまでを書き出します。"
+                                        "orinote-book check で確かめてください。")
+                             .arg(problem));
+    WarnOfUnreadableBytes(book, console);
+
+    if (options.outputFile.isEmpty()) {
+        if (!WriteFormat(book, options, console.out)) {
+            console.complain(QStringLiteral("標準出力に書き出せませんでした。"));
+            return kFailure;
+        }
+        return kSuccess;
+    }
+    // The file appears only once it is complete.
+    QBuffer made;
+    made.open(QIODevice::WriteOnly);
+    WriteFormat(book, options, made);
+    if (const int error = WriteFileWhole(options.outputFile, made.data())) {
+        console.complain(QStringLiteral("「%1」に書き出せませんでした: %2").arg(options.outputFile, FileReason(error)));
+        return kFailure;
+    }
+    return kSuccess;
+}
+
+}  // namespace orinote::bookcli

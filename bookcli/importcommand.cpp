@@ -1,0 +1,73 @@
+#include "importcommand.h"
+
+#include "bookloading.h"
+#include "bookrows.h"
+#include "filereason.h"
+#include "folderinuse.h"
+#include "folderlock.h"
+#include "importrows.h"
+#include "sysfile.h"
+
+namespace orinote::bookcli {
+
+int RunImport(const Options &options, const Console &console)
+{
+    const BookDescription &description = *options.books.front();
+    QByteArray bytes;
+    sys::File input;
+    int error = sys::OpenRegular(options.inputFile, input);
+    if (error == 0)
+        error = sys::ReadAll(input, bytes);
+    if (error != 0) {
+        console.complain(QStringLiteral("「%1」を読めません: %2").arg(options.inputFile, FileReason(error)));
+        return kFailure;
+    }
+
+    auto read = ReadImportRows(std::move(bytes), options.inputFile, options.importEncoding, description);
+    if (const auto *refusal = std::get_if<ImportRefusal>(&read)) {
+        console.complain(refusal->message);
+        return kFailure;
+    }
+    ImportRows &rows = std::get<ImportRows>(read);
+    const qsizetype added = rows.count;
+    if (added == 0) {
+        console.print(QStringLiteral("「%1」には取り込む行がありません。何も書き込んでいません。").arg(options.inputFile));
+        return kSuccess;
+    }
+
+    // Held from the load to the end of the save, so that no window saves in between.
+    const FolderLock lock(options.dir);
+    if (lock.state() == FolderLock::State::HeldElsewhere) {
+        console.complain(FolderInUseMessage(lock.folderPath()));
+        return kFailure;
+    }
+    Book book(description.columns, options.dir);
+    const LoadedBook loaded = LoadBook(book);
+    if (loaded.state == BookState::Damaged || loaded.state == BookState::Unreadable) {
+        console.complain(QStringLiteral("%1のデータに問題があるので取り込みません。%2 "
+                                        "orinote-book check で確かめてください。何も書き込んでいません。")
+                             .arg(description.displayName, loaded.problems.join(u' ')));
+        return kFailure;
+    }
+
+    AppendImportRows(book, std::move(rows));
+    if (const auto error = book.save()) {
+        if (!error->committed) {
+            console.complain(QStringLiteral("「%1」に保存できませんでした: %2 データのファイルは前のままです。")
+                                 .arg(error->fileName, error->reason));
+            return kFailure;
+        }
+        // The rows are in: failing here would invite a second import of them.
+        console.complain(QStringLiteral("注意: 保存は確定しましたが、「%1」で最後まで終えられませんでした: %2 "
+                                        "次にこのフォルダーを使うときに仕上げます。")
+                             .arg(error->fileName, error->reason));
+    }
+    console.print(QStringLiteral("「%1」から %2 行を%3のデータに追加しました (全部で %4 行)。")
+                      .arg(options.inputFile)
+                      .arg(added)
+                      .arg(description.displayName)
+                      .arg(RowCount(book)));
+    return kSuccess;
+}
+
+}  // namespace orinote::bookcli

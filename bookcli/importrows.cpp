@@ -1,0 +1,182 @@
+#include "importrows.h"
+
+#include "booktables.h"
+#include "cp932.h"
+#include "csvreader.h"
+
+#include <QStringList>
+
+#include <cstring>
+#include <optional>
+
+namespace orinote::bookcli {
+namespace {
+
+const QString kNothingWritten = QStringLiteral("何も書き込んでいません。");
+
+bool IsHeadingRow(const QStringList &fields, const ColumnTable &columns)
+{
+    if (fields.size() != static_cast<qsizetype>(columns.size()))
+        return false;
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        if (fields[k] != columns[static_cast<size_t>(k)].heading)
+            return false;
+    }
+    return true;
+}
+
+QString CodePoint(const QString &character)
+{
+    return QStringLiteral("U+%1").arg(character.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// Puts each field into its column as the reader hands it over, and stops at
+// the first one that cannot go in.
+class RowCollector : public CsvVisitor {
+public:
+    RowCollector(const QString &fileName, const BookDescription &book, const DecodedInput &input)
+        : fileName_(fileName), book_(book), input_(input), columns_(book.columns.size())
+    {
+        // As many rows as lines is enough, and rarely too many; a column's text
+        // rarely needs more units than its share of the bytes.
+        const QByteArrayView text = input.utf8;
+        qsizetype lines = 1;
+        for (const char *at = text.data(), *end = at + text.size();
+             (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)))); ++at)
+            ++lines;
+        for (ColumnModel::Builder &column : columns_)
+            column.reserve(lines, text.size() / static_cast<qsizetype>(columns_.size()));
+    }
+
+    bool field(QStringView value, qsizetype row) override
+    {
+        if (firstRecord_) {
+            first_ << value.toString();
+            return true;
+        }
+        return put(value, row);
+    }
+
+    bool recordEnd(qsizetype row) override
+    {
+        if (firstRecord_) {
+            firstRecord_ = false;
+            if (IsHeadingRow(first_, book_.columns))
+                return true;
+            // Another book's headings mean the file was meant for that book.
+            for (const BookDescription *other : AllBooks()) {
+                if (other != &book_ && IsHeadingRow(first_, other->columns)) {
+                    refuse(QStringLiteral("%1: %2のデータの見出しです。--book %3 で取り込むつもりではありませんか。")
+                               .arg(place(row), other->displayName, other->id));
+                    return false;
+                }
+            }
+            for (const QString &value : std::as_const(first_)) {
+                if (!put(value, row))
+                    return false;
+            }
+        }
+        for (; column_ < static_cast<qsizetype>(columns_.size()); ++column_)
+            columns_[static_cast<size_t>(column_)].append(QStringView());
+        column_ = 0;
+        ++count_;
+        return true;
+    }
+
+    ImportRows takeRows() { return {std::move(columns_), count_, input_.used}; }
+    const std::optional<QString> &refusal() const { return refusal_; }
+
+private:
+    bool put(QStringView value, qsizetype row)
+    {
+        const auto width = static_cast<qsizetype>(columns_.size());
+        if (column_ >= width) {
+            refuse(QStringLiteral("%1、%2 列目: %3のデータは %4 列なので、%2 列目から先は入りません。")
+                       .arg(place(row))
+                       .arg(width + 1)
+                       .arg(book_.displayName)
+                       .arg(width));
+            return false;
+        }
+        if (const auto bad = FindUnstorable(value)) {
+            const QString where = place(row, column_);
+            if (input_.hadInvalidBytes && bad->character == QChar(0xFFFD)) {
+                const QString how = input_.used == InputEncoding::Cp932
+                                        ? QStringLiteral("UTF-8 としてもコードページ 932 としても")
+                                        : QStringLiteral("UTF-8 として");
+                refuse(QStringLiteral("%1: %2読めないバイトがあります。--encoding を確かめてください。").arg(where, how));
+            } else {
+                refuse(QStringLiteral("%1: 「%2」(%3) はコードページ 932 のファイルに保存できない文字です。")
+                           .arg(where, bad->character, CodePoint(bad->character)));
+            }
+            return false;
+        }
+        columns_[static_cast<size_t>(column_++)].append(value);
+        return true;
+    }
+
+    QString place(qsizetype row) const { return QStringLiteral("「%1」の %2 行目").arg(fileName_).arg(row); }
+    QString place(qsizetype row, qsizetype column) const
+    {
+        return QStringLiteral("%1、%2 列目（%3）")
+            .arg(place(row))
+            .arg(column + 1)
+            .arg(book_.columns[static_cast<size_t>(column)].heading);
+    }
+    void refuse(const QString &message) { refusal_ = message + kNothingWritten; }
+
+    const QString &fileName_;
+    const BookDescription &book_;
+    const DecodedInput &input_;
+    std::vector<ColumnModel::Builder> columns_;
+    qsizetype column_ = 0;
+    qsizetype count_ = 0;
+    bool firstRecord_ = true;
+    QStringList first_;
+    std::optional<QString> refusal_;
+};
+
+}  // namespace
+
+std::variant<ImportRows, ImportRefusal> ReadImportRows(QByteArray bytes, const QString &fileName,
+                                                       InputEncoding encoding, const BookDescription &book)
+{
+    const DecodedInput input = DecodeInput(std::move(bytes), encoding);
+    RowCollector collector(fileName, book, input);
+    const CsvRead read = ReadCsv(input.utf8, collector);
+    if (read.outcome == CsvOutcome::Malformed) {
+        return ImportRefusal{QStringLiteral("「%1」の %2 行目: CSV として読めません。引用符 \" の対応を確かめてください。%3")
+                                 .arg(fileName)
+                                 .arg(read.row)
+                                 .arg(kNothingWritten)};
+    }
+    if (collector.refusal())
+        return ImportRefusal{*collector.refusal()};
+    return collector.takeRows();
+}
+
+void AppendImportRows(Book &book, ImportRows &&rows)
+{
+    for (int k = 0; k < book.columnCount(); ++k) {
+        ColumnModel &model = *book.model(k);
+        ColumnModel::Builder &added = rows.columns[static_cast<size_t>(k)];
+        if (model.size() == 0) {
+            model.assign(std::move(added));
+            continue;
+        }
+        qsizetype units = 0;
+        for (qsizetype row = 0; row < model.size(); ++row)
+            units += model.at(row).size();
+        for (qsizetype row = 0; row < added.size(); ++row)
+            units += added.at(row).size();
+        ColumnModel::Builder values;
+        values.reserve(model.size() + added.size(), units);
+        for (qsizetype row = 0; row < model.size(); ++row)
+            values.append(model.at(row));
+        for (qsizetype row = 0; row < added.size(); ++row)
+            values.append(added.at(row));
+        model.assign(std::move(values));
+    }
+}
+
+}  // namespace orinote::bookcli

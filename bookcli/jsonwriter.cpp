@@ -1,0 +1,24 @@
+#include "jsonwriter.h"
+
+#include "bookrows.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace orinote::bookcli {
+
+QByteArray BookJson(const Book &book)
+{
+    QJsonArray rows;
+    const qsizetype count = RowCount(book);
+    for (qsizetype r = 0; r < count; ++r) {
+        QJsonObject row;
+        for (int k = 0; k < book.columnCount(); ++k)
+            row.insert(book.column(k).heading, Cell(book, r, k).toString());
+        rows.append(row);
+    }
+    return QJsonDocument(rows).toJson(QJsonDocument::Indented);
+}
+
+}  // namespace orinote::bookcli

@@ -1,0 +1,192 @@
+#include "options.h"
+
+#include "booktables.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+
+namespace orinote::bookcli {
+namespace {
+
+const QCommandLineOption kDir(QStringLiteral("dir"), QString(), QStringLiteral("DIR"));
+const QCommandLineOption kBook(QStringLiteral("book"), QString(), QStringLiteral("BOOK"));
+const QCommandLineOption kFormat(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
+const QCommandLineOption kEncoding(QStringLiteral("encoding"), QString(), QStringLiteral("ENCODING"));
+const QCommandLineOption kOutput(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
+                                 QStringLiteral("FILE"));
+const QCommandLineOption kHelp(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+
+// The option the parser's own (English) error text is about.
+QString OptionInError(const QString &errorText)
+{
+    const QRegularExpressionMatch quoted = QRegularExpression(QStringLiteral("'([^']*)'")).match(errorText);
+    return quoted.hasMatch() ? quoted.captured(1) : errorText;
+}
+
+UsageError Usage(const QString &message)
+{
+    return {message + QStringLiteral("\n使い方は orinote-book --help で表示します。")};
+}
+
+QString Dashed(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+}  // namespace
+
+std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({kDir, kBook, kFormat, kEncoding, kOutput, kHelp});
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return Usage(QStringLiteral("知らないオプションです: %1").arg(Dashed(unknown.first())));
+        return Usage(QStringLiteral("オプション %1 の値がありません。").arg(OptionInError(parser.errorText())));
+    }
+
+    Options options;
+    if (parser.isSet(kHelp))
+        return options;
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty())
+        return Usage(QStringLiteral("コマンド (export、import、check、restore) を指定してください。"));
+
+    const QString &name = words.first();
+    const std::pair<QString, Command> commands[] = {{QStringLiteral("export"), Command::Export},
+                                                    {QStringLiteral("import"), Command::Import},
+                                                    {QStringLiteral("check"), Command::Check},
+                                                    {QStringLiteral("restore"), Command::Restore}};
+    const auto known = std::find_if(std::begin(commands), std::end(commands),
+                                    [&name](const auto &c) { return c.first == name; });
+    if (known == std::end(commands))
+        return Usage(QStringLiteral("知らないコマンドです: %1").arg(name));
+    options.command = known->second;
+
+    const qsizetype wantedWords = options.command == Command::Import ? 2 : 1;
+    if (words.size() < wantedWords)
+        return Usage(QStringLiteral("import には読み込む CSV ファイルを指定してください。"));
+    if (words.size() > wantedWords)
+        return Usage(QStringLiteral("余分な引数があります: %1").arg(words.at(wantedWords)));
+    if (options.command == Command::Import)
+        options.inputFile = words.at(1);
+
+    struct OnlyFor {
+        const QCommandLineOption *option;
+        std::vector<Command> commands;
+    };
+    const OnlyFor restricted[] = {
+        {&kFormat, {Command::Export, Command::Import}},
+        {&kEncoding, {Command::Export, Command::Import}},
+        {&kOutput, {Command::Export}},
+    };
+    for (const OnlyFor &r : restricted) {
+        if (parser.isSet(*r.option) &&
+            std::find(r.commands.begin(), r.commands.end(), options.command) == r.commands.end())
+            return Usage(QStringLiteral("%1 は %2 では使えません。").arg(Dashed(r.option->names().last()), name));
+    }
+
+    if (parser.isSet(kDir))
+        options.dir = QDir(parser.value(kDir));
+
+    if (parser.isSet(kBook)) {
+        const QString id = parser.value(kBook);
+        const auto &books = AllBooks();
+        const auto book = std::find_if(books.begin(), books.end(), [&id](const auto *b) { return b->id == id; });
+        if (book == books.end())
+            return Usage(QStringLiteral("--book には main か second を指定してください: %1").arg(id));
+        options.books = {*book};
+    } else if (options.command == Command::Export || options.command == Command::Import) {
+        options.books = {&MainBook()};
+    } else {
+        options.books = AllBooks();
+    }
+
+    if (parser.isSet(kFormat)) {
+        const QString format = parser.value(kFormat);
+        if (format == u"csv")
+            options.format = ExportFormat::Csv;
+        else if (format == u"vcard" && options.command == Command::Export)
+            options.format = ExportFormat::VCard;
+        else if (format == u"json" && options.command == Command::Export)
+            options.format = ExportFormat::Json;
+        else if (options.command == Command::Import)
+            return Usage(QStringLiteral("import で読める形式は csv だけです: %1").arg(format));
+        else
+            return Usage(QStringLiteral("--format には csv、vcard、json のどれかを指定してください: %1").arg(format));
+    }
+    if (options.format == ExportFormat::VCard && options.books.front() != &MainBook())
+        return Usage(QStringLiteral("vCard で書き出せるのはメインのデータ (--book main) だけです。"));
+
+    if (parser.isSet(kEncoding)) {
+        const QString encoding = parser.value(kEncoding).toLower();
+        if (options.command == Command::Export) {
+            if (encoding == u"utf-8")
+                options.exportEncoding = TextEncoding::Utf8WithBom;
+            else if (encoding == u"cp932" && options.format == ExportFormat::Csv)
+                options.exportEncoding = TextEncoding::Cp932;
+            else if (encoding == u"cp932")
+                return Usage(QStringLiteral("vCard と JSON は UTF-8 でだけ書き出します。"));
+            else
+                return Usage(QStringLiteral("--encoding には utf-8 か cp932 を指定してください: %1").arg(encoding));
+        } else {
+            if (encoding == u"auto")
+                options.importEncoding = InputEncoding::Auto;
+            else if (encoding == u"utf-8")
+                options.importEncoding = InputEncoding::Utf8;
+            else if (encoding == u"cp932")
+                options.importEncoding = InputEncoding::Cp932;
+            else
+                return Usage(
+                    QStringLiteral("--encoding には auto、utf-8、cp932 のどれかを指定してください: %1").arg(encoding));
+        }
+    }
+    if (parser.isSet(kOutput))
+        options.outputFile = parser.value(kOutput);
+    return options;
+}
+
+QString HelpText()
+{
+    return QStringLiteral(
+        "使い方: orinote-book <コマンド> [オプション]\n"
+        "\n"
+        "Orinote のデータ (メイン: net.data ～ net7.data、SecondStage: secondstage.data ～\n"
+        "secondstage12.data) を、ウィンドウを開かずに扱います。データのフォルダーは現在の\n"
+        "フォルダーか、--dir で指定したフォルダーです。\n"
+        "\n"
+        "コマンド:\n"
+        "  export             データを書き出します (標準出力か -o のファイルへ)\n"
+        "  import ファイル     CSV ファイルの行をデータの末尾に追加して保存します\n"
+        "  check              データのファイルを調べ、問題があれば知らせます\n"
+        "  restore            保存や消去の前の版に戻します (もう一度実行すると元に戻ります)\n"
+        "\n"
+        "オプション:\n"
+        "  --dir フォルダー           データのフォルダー (既定: 現在のフォルダー)\n"
+        "  --book main|second        メインか SecondStage か (export と import の既定: main、\n"
+        "                            check と restore の既定: 両方)\n"
+        "  --format csv|vcard|json   export の形式 (既定: csv)。vcard はメインだけ。import は csv だけ\n"
+        "  --encoding 文字コード      export: utf-8 (既定、BOM 付き) か cp932 (csv だけ)\n"
+        "                            import: auto (既定)、utf-8、cp932\n"
+        "  -o, --output ファイル      export の書き出し先 (既定: 標準出力)\n"
+        "  -h, --help                この説明を表示します\n"
+        "\n"
+        "CSV の 1 行目は見出し (メイン: 名前, E-mail, E-mail(2, URL, その他1, その他2, その他3)\n"
+        "です。import は列を順番どおりに取り込み、1 行目が見出しと同じならその行を飛ばします。\n"
+        "import と restore は、Orinote のウィンドウがそのフォルダーを使っている間は実行できません。\n"
+        "\n"
+        "例:\n"
+        "  orinote-book export --format vcard -o 連絡先.vcf\n"
+        "  orinote-book export --book second --encoding cp932 -o secondstage.csv\n"
+        "  orinote-book import 住所録.csv\n"
+        "  orinote-book --dir ~/orinote check\n"
+        "\n"
+        "終了コード: 0 成功、1 失敗 (check では問題あり)、2 使い方の誤り\n");
+}
+
+}  // namespace orinote::bookcli

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "bookcolumn.h"
+#include "inputtext.h"
+#include "textsink.h"
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+#include <vector>
+
+namespace orinote::bookcli {
+
+enum class Command { Help, Export, Import, Check, Restore };
+enum class ExportFormat { Csv, VCard, Json };
+
+// What the command line asks for, already checked against each other.
+struct Options {
+    Command command = Command::Help;
+    QDir dir = QDir(QStringLiteral("."));
+    std::vector<const BookDescription *> books;  // export and import: exactly one
+    ExportFormat format = ExportFormat::Csv;
+    TextEncoding exportEncoding = TextEncoding::Utf8WithBom;
+    InputEncoding importEncoding = InputEncoding::Auto;
+    QString outputFile;  // empty: standard output
+    QString inputFile;
+};
+
+struct UsageError {
+    QString message;
+};
+
+// arguments as main receives them, the program's name first.
+std::variant<Options, UsageError> ParseOptions(const QStringList &arguments);
+
+QString HelpText();
+
+}  // namespace orinote::bookcli

@@ -1,0 +1,39 @@
+#include "textsink.h"
+
+#include "cp932.h"
+
+namespace orinote::bookcli {
+namespace {
+
+constexpr qsizetype kFlushUnits = 1 << 20;
+
+bool WriteAll(QIODevice &device, const QByteArray &bytes)
+{
+    return device.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+TextSink::TextSink(QIODevice &device, TextEncoding encoding) : device_(device), encoding_(encoding)
+{
+    pending_.reserve(kFlushUnits + kFlushUnits / 4);
+}
+
+bool TextSink::flushIfLarge()
+{
+    return pending_.size() < kFlushUnits || flush();
+}
+
+bool TextSink::flush()
+{
+    if (encoding_ == TextEncoding::Utf8WithBom && !bomWritten_) {
+        bomWritten_ = true;
+        if (!WriteAll(device_, QByteArrayLiteral("\xEF\xBB\xBF")))
+            return false;
+    }
+    const QByteArray bytes = encoding_ == TextEncoding::Cp932 ? EncodeCp932(pending_) : pending_.toUtf8();
+    pending_.truncate(0);  // keeps its room, unlike clear()
+    return WriteAll(device_, bytes);
+}
+
+}  // namespace orinote::bookcli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+namespace orinote::bookcli {
+
+enum class TextEncoding {
+    Utf8WithBom,  // what spreadsheet programs in Japan open correctly
+    Utf8,
+    Cp932,
+};
+
+// Collects text and writes it to a device in the chosen encoding, a large
+// piece at a time, so that a whole book never has to sit in memory twice.
+class TextSink {
+public:
+    TextSink(QIODevice &device, TextEncoding encoding);
+
+    QString &text() { return pending_; }
+
+    // Writes what has piled up once it is large; call between whole records,
+    // so that no character is ever cut in two.
+    bool flushIfLarge();
+    bool flush();
+
+private:
+    QIODevice &device_;
+    const TextEncoding encoding_;
+    bool bomWritten_ = false;
+    QString pending_;
+};
+
+}  // namespace orinote::bookcli

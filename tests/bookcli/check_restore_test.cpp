@@ -1,0 +1,180 @@
+#include "book.h"
+#include "bookfiles.h"
+#include "booktables.h"
+#include "clirun.h"
+#include "filebytes.h"
+#include "folderlock.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace orinote {
+namespace {
+
+using test::ReadBytes;
+using test::RunCli;
+using test::SnapshotDir;
+using test::WriteBytes;
+
+class FolderTest : public testing::Test {
+protected:
+    QString file(const QString &name) const { return dir.filePath(name); }
+
+    void save(const QStringList &names) const
+    {
+        Book book(MainBookColumns(), QDir(dir.path()));
+        for (const QString &name : names)
+            ASSERT_FALSE(book.appendRow({name, name + "@x", "", "", "", "", ""}).has_value());
+        ASSERT_FALSE(book.save().has_value());
+    }
+
+    std::map<QString, QByteArray> columnFiles() const
+    {
+        std::map<QString, QByteArray> files;
+        for (const BookColumn &column : MainBookColumns())
+            files[column.fileName] = ReadBytes(file(column.fileName));
+        return files;
+    }
+
+    test::CliRun check() const { return RunCli({"--dir", dir.path(), "check"}); }
+    test::CliRun restore() const { return RunCli({"--dir", dir.path(), "restore"}); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(FolderTest, CheckFindsWhatIsWrongAndOnlyThat)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QDir &)> damage;
+        int code;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"whole", [](const QDir &) {}, 0,
+         {"net.data  3 行", "net7.data  3 行", "どの列も 3 行でそろっています", "問題はありません",
+          "SecondStage: ファイルはありません"}},
+        {"misaligned",
+         [](const QDir &d) { WriteBytes(d.filePath("net3.data"), "\"\"\r\n\"\"\r\n"); }, 1,
+         {"net3.data  2 行", "列の行数がそろっていません", "問題があります"}},
+        {"an invalid byte",
+         [](const QDir &d) { WriteBytes(d.filePath("net2.data"), "\"a\"\r\n\"b\"\r\n\"c\x81\x20\"\r\n"); }, 1,
+         {"net2.data の 3 行目", "読めないバイト", "c\uFFFD "}},
+        {"a missing column", [](const QDir &d) { QFile::remove(d.filePath("net4.data")); }, 1,
+         {"net4.data  ありません", "「net4.data」がありません"}},
+        {"erased", [](const QDir &d) { Book(MainBookColumns(), d).erase(); }, 0,
+         {"消去された状態", "以前の版があります: net.data"}},
+        {"an unfinished save",
+         [](const QDir &d) {
+             WriteBytes(NewVersionPath(ColumnDestination(d.filePath("net2.data"))), "\"half");
+         },
+         1, {"やりかけの保存"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        save({"a", "b", "c"});
+        c.damage(QDir(dir.path()));
+        const auto before = SnapshotDir(dir.path());
+
+        const test::CliRun run = check();
+
+        EXPECT_EQ(run.code, c.code) << run.outText().toStdString();
+        for (const QString &part : c.says)
+            EXPECT_TRUE(run.outText().contains(part)) << part.toStdString() << " in\n" << run.outText().toStdString();
+        EXPECT_EQ(SnapshotDir(dir.path()), before) << "check writes nothing";
+    }
+}
+
+TEST_F(FolderTest, CheckOfAnEmptyFolderIsContent)
+{
+    const test::CliRun run = check();
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.outText().contains(QStringLiteral("メイン: ファイルはありません")));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(FolderTest, RestoreBringsThePreviousVersionBackAndASecondUndoesIt)
+{
+    save({"v1"});
+    const auto first = columnFiles();
+    save({"v2", "v2b"});
+    const auto second = columnFiles();
+
+    const test::CliRun restored = restore();
+    ASSERT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_TRUE(restored.outText().contains(QStringLiteral("メイン: 以前の版に戻しました: net.data、net2.data")));
+    EXPECT_TRUE(restored.outText().contains(QStringLiteral("SecondStage: 戻せる以前の版はありません")));
+    EXPECT_EQ(columnFiles(), first);
+
+    ASSERT_EQ(restore().code, 0);
+    EXPECT_EQ(columnFiles(), second);
+}
+
+// A damaged folder: check finds the damage, restore brings back the last
+// version that was saved whole, and check is content again.
+TEST_F(FolderTest, CheckAndRestoreMendADamagedFolder)
+{
+    save({"a", "b"});
+    const auto whole = columnFiles();
+    save({"a", "b", "c"});
+    WriteBytes(file("net3.data"), "\"\x81\"\r\n");
+    QFile::remove(file("net6.data"));
+    EXPECT_EQ(check().code, 1);
+
+    const test::CliRun run = RunCli({"--dir", dir.path(), "restore", "--book", "main"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(columnFiles(), whole);
+    EXPECT_EQ(check().code, 0);
+}
+
+// Previous versions are kept file by file: after an Erase the first file's
+// is newer than the others', and putting them all back would misalign the book.
+TEST_F(FolderTest, RestoreRefusesPreviousVersionsThatDoNotLineUp)
+{
+    save({"v1"});
+    save({"v1", "v2"});
+    ASSERT_FALSE(Book(MainBookColumns(), QDir(dir.path())).erase().has_value());
+    const auto before = SnapshotDir(dir.path());
+    const auto hiddenBefore = SnapshotDir(file(HiddenFolderName() + "/previous"));
+
+    const test::CliRun run = RunCli({"--dir", dir.path(), "restore", "--book", "main"});
+
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("「net.data」2 行、「net2.data」1 行"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(".orinote/previous/net.data")));
+    EXPECT_EQ(SnapshotDir(dir.path()), before);
+    EXPECT_EQ(SnapshotDir(file(HiddenFolderName() + "/previous")), hiddenBefore);
+}
+
+TEST_F(FolderTest, RestoreWithNothingToBringBackFails)
+{
+    save({"only"});
+    const auto before = columnFiles();
+    const test::CliRun run = RunCli({"--dir", dir.path(), "restore", "--book", "second"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.outText().contains(QStringLiteral("SecondStage: 戻せる以前の版はありません")));
+    EXPECT_EQ(columnFiles(), before);
+}
+
+TEST_F(FolderTest, RestoreRefusesWhileAnotherProgramHoldsTheFolder)
+{
+    save({"v1"});
+    save({"v2"});
+    const FolderLock window{QDir(dir.path())};
+    const auto before = SnapshotDir(dir.path());
+    const auto hiddenBefore = SnapshotDir(file(HiddenFolderName() + "/previous"));
+
+    const test::CliRun run = restore();
+
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("使っています"))) << run.err.toStdString();
+    EXPECT_EQ(SnapshotDir(dir.path()), before);
+    EXPECT_EQ(SnapshotDir(file(HiddenFolderName() + "/previous")), hiddenBefore);
+}
+
+}  // namespace
+}  // namespace orinote

@@ -1,0 +1,181 @@
+#include "book.h"
+#include "booktables.h"
+#include "csvreader.h"
+#include "csvwriter.h"
+#include "inputtext.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace orinote::bookcli {
+namespace {
+
+// Values that trip CSV writers and readers, line breaks included (a book in
+// memory can hold them; its files cannot).
+const QStringList kAwkward{
+    "a,b", "say \"hi\"", "\"", "\"\"", ",", "line1\nline2", "cr\r\nlf", "lone\rcr", " lead", "trail ", "  ",
+    "\t tab", QStringLiteral("①㈱～－"), QStringLiteral("表ソ能"), QStringLiteral("ｵﾘﾉｰﾄ"), "", "a\\b", "=1+1",
+};
+
+// Everything a read hands over.
+struct Collected : CsvVisitor {
+    std::vector<QStringList> records;
+    std::vector<qsizetype> rows;
+    QStringList current;
+
+    bool field(QStringView value, qsizetype) override
+    {
+        current << value.toString();
+        return true;
+    }
+    bool recordEnd(qsizetype row) override
+    {
+        records.push_back(std::exchange(current, {}));
+        rows.push_back(row);
+        return true;
+    }
+};
+
+TEST(CsvField, IsQuotedOnlyWhenItMustBe)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"plain", "plain"},           {"", ""},
+        {"a,b", "\"a,b\""},           {"q\"q", "\"q\"\"q\""},
+        {"l\nb", "\"l\nb\""},         {"c\rr", "\"c\rr\""},
+        {" x", "\" x\""},             {"x ", "\"x \""},
+        {"in side", "in side"},       {QStringLiteral("表ソ能"), QStringLiteral("表ソ能")},
+    };
+    for (const auto &[value, expected] : cases) {
+        QString out;
+        AppendCsvField(out, value);
+        EXPECT_EQ(out, expected) << value.toStdString();
+    }
+}
+
+// What the writer writes, the reader reads back identically, in both encodings.
+TEST(CsvRoundTrip, AwkwardValuesComeBackIdentical)
+{
+    QTemporaryDir dir;
+    Book book(MainBookColumns(), QDir(dir.path()));
+    std::vector<QStringList> rows;
+    for (qsizetype r = 0; r < kAwkward.size(); ++r) {
+        QStringList row;
+        for (qsizetype k = 0; k < 7; ++k)
+            row << kAwkward[(r + k) % kAwkward.size()];
+        ASSERT_FALSE(book.appendRow(row).has_value());
+        rows.push_back(row);
+    }
+    for (const TextEncoding encoding : {TextEncoding::Utf8WithBom, TextEncoding::Cp932}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        TextSink sink(buffer, encoding);
+        ASSERT_TRUE(WriteCsv(book, sink));
+        const QByteArray bytes = buffer.data();
+        EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), encoding == TextEncoding::Utf8WithBom);
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+
+        const DecodedInput input = DecodeInput(bytes, InputEncoding::Auto);
+        EXPECT_EQ(input.used, encoding == TextEncoding::Cp932 ? InputEncoding::Cp932 : InputEncoding::Utf8);
+        Collected read;
+        ASSERT_EQ(ReadCsv(input.utf8, read).outcome, CsvOutcome::Complete);
+        std::vector<QStringList> expected{{"名前", "E-mail", "E-mail(2", "URL", "その他1", "その他2", "その他3"}};
+        expected.insert(expected.end(), rows.begin(), rows.end());
+        EXPECT_EQ(read.records, expected);
+    }
+}
+
+TEST(CsvReader, ReadsRecordsAndNumbersRowsAsASpreadsheetDoes)
+{
+    struct Case {
+        QByteArray csv;
+        std::vector<QStringList> records;
+        std::vector<qsizetype> rows;
+    };
+    const Case cases[] = {
+        {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+        {"a,b", {{"a", "b"}}, {1}},
+        {"a\n\nb\n", {{"a"}, {"b"}}, {1, 3}},
+        {"\r\n\r\na", {{"a"}}, {3}},
+        {"a\rb\r", {{"a"}, {"b"}}, {1, 2}},
+        {"\"x\r\ny\",\"\"\"\"\r\nz", {{"x\r\ny", "\""}, {"z"}}, {1, 2}},
+        {" a , b \r\n", {{" a ", " b "}}, {1}},
+        {"a,\r\n,\r\n", {{"a", ""}, {"", ""}}, {1, 2}},
+        {"\"\"\r\n", {{""}}, {1}},
+        {"", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.csv.toStdString());
+        Collected read;
+        ASSERT_EQ(ReadCsv(c.csv, read).outcome, CsvOutcome::Complete);
+        EXPECT_EQ(read.records, c.records);
+        EXPECT_EQ(read.rows, c.rows);
+    }
+}
+
+TEST(CsvReader, NamesTheRowOfMalformedInput)
+{
+    const std::pair<QByteArray, qsizetype> cases[] = {
+        {"a\r\n\"b\"c\r\n", 2},
+        {"a\r\n\r\n\"open", 3},
+        {"\"x\ny\"\r\n\"q\"\"\r\n", 2},
+        {"ok\r\na\"b,c\r\n", 2},  // a quote inside an unquoted field
+    };
+    for (const auto &[csv, row] : cases) {
+        Collected collected;
+        const CsvRead read = ReadCsv(csv, collected);
+        EXPECT_EQ(read.outcome, CsvOutcome::Malformed) << csv.toStdString();
+        EXPECT_EQ(read.row, row) << csv.toStdString();
+    }
+}
+
+// Records that span the pieces the reader parses at a time.
+TEST(CsvReader, ReadsLargeInputWhole)
+{
+    QByteArray csv;
+    std::vector<QStringList> expected;
+    for (int r = 0; r < 20000; ++r) {
+        const QString fields = QStringLiteral("値%1,\"改行\n%1\"").arg(r);
+        csv += (fields + QStringLiteral(",x\r\n")).toUtf8();
+        expected.push_back({QStringLiteral("値%1").arg(r), QStringLiteral("改行\n%1").arg(r), "x"});
+    }
+    Collected read;
+    ASSERT_EQ(ReadCsv(csv, read).outcome, CsvOutcome::Complete);
+    EXPECT_EQ(read.records, expected);
+    EXPECT_EQ(read.rows.back(), 20000);
+}
+
+TEST(InputText, TakesUtf8WhenValidAndCodePage932Otherwise)
+{
+    const QString japanese = QStringLiteral("表,ソ,能");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        InputEncoding wanted;
+        InputEncoding used;
+        QString text;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"utf-8 with BOM", "\xEF\xBB\xBF" + japanese.toUtf8(), InputEncoding::Auto, InputEncoding::Utf8, japanese, false},
+        {"utf-8", japanese.toUtf8(), InputEncoding::Auto, InputEncoding::Utf8, japanese, false},
+        // 表 ソ 能 are 95 5C, 83 5C, 94 5C: the 5C must stay inside its character.
+        {"code page 932", "\x95\x5C,\x83\x5C,\x94\x5C", InputEncoding::Auto, InputEncoding::Cp932, japanese, false},
+        {"ascii as code page 932", "a,b", InputEncoding::Cp932, InputEncoding::Cp932, "a,b", false},
+        {"utf-8 asked, bad byte", "a\xFF", InputEncoding::Utf8, InputEncoding::Utf8, QStringLiteral("a\uFFFD"), true},
+        {"neither", "a\x81\x20", InputEncoding::Auto, InputEncoding::Cp932, QStringLiteral("a\uFFFD "), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedInput input = DecodeInput(c.bytes, c.wanted);
+        EXPECT_EQ(input.used, c.used);
+        EXPECT_EQ(QString::fromUtf8(input.utf8), c.text);
+        EXPECT_EQ(input.hadInvalidBytes, c.invalid);
+    }
+}
+
+}  // namespace
+}  // namespace orinote::bookcli

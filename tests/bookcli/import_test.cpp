@@ -1,0 +1,311 @@
+#include "book.h"
+#include "bookfiles.h"
+#include "booktables.h"
+#include "clirun.h"
+#include "cp932.h"
+#include "filebytes.h"
+#include "folderlock.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orinote {
+namespace {
+
+using test::ReadBytes;
+using test::RunCli;
+using test::SnapshotDir;
+using test::WriteBytes;
+
+class ImportTest : public testing::Test {
+protected:
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QString bookDir() const { return dir.filePath("book"); }
+
+    void SetUp() override { ASSERT_TRUE(QDir(dir.path()).mkdir("book")); }
+
+    // Saves rows into the book folder through the engine, as the window would.
+    void saveBook(const BookDescription &description, const std::vector<QStringList> &rows) const
+    {
+        Book book(description.columns, QDir(bookDir()));
+        for (const QStringList &row : rows)
+            ASSERT_FALSE(book.appendRow(row).has_value());
+        ASSERT_FALSE(book.save().has_value());
+    }
+
+    std::vector<QStringList> rowsOf(const BookDescription &description) const
+    {
+        Book book(description.columns, QDir(bookDir()));
+        book.load();
+        std::vector<QStringList> rows;
+        for (qsizetype r = 0; r < book.model(0)->size(); ++r) {
+            QStringList row;
+            for (int k = 0; k < book.columnCount(); ++k)
+                row << book.values(k).value(r);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    test::CliRun import(const QString &file, const QStringList &more = {}) const
+    {
+        return RunCli(QStringList{"--dir", bookDir(), "import", path(file)} + more);
+    }
+
+    QTemporaryDir dir;
+};
+
+// A list saved by a spreadsheet: code page 932, CR LF between records, LF
+// inside quoted cells, the headings first.
+TEST_F(ImportTest, ReadsASpreadsheetsCodePage932File)
+{
+    const QString fixture = QStringLiteral(ORINOTE_FIXTURES_DIR "/spreadsheet-cp932.csv");
+    for (const QStringList &encoding : {QStringList{}, QStringList{"--encoding", "cp932"}}) {
+        SCOPED_TRACE(encoding.join(u' ').toStdString());
+        QDir(bookDir()).removeRecursively();
+        QDir(dir.path()).mkdir("book");
+        const test::CliRun run = RunCli(QStringList{"--dir", bookDir(), "import", fixture} + encoding);
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.outText().contains(QStringLiteral("3 行をメインのデータに追加しました")));
+        const std::vector<QStringList> expected{
+            {QStringLiteral("山田 太郎"), "taro@example.jp", "", "https://example.jp/",
+             QStringLiteral("東京都港区 表参道1-2"), QStringLiteral("ソフト開発, 能力"), QStringLiteral("①㈱～－")},
+            {QStringLiteral("ｵﾘﾉｰﾄ"), "", "", "", QStringLiteral("\"引用\""), QStringLiteral("  前後の空白  "), ""},
+            {QStringLiteral("表"), QStringLiteral("ソ"), QStringLiteral("能"), "a b c", "", "", QStringLiteral("末尾")},
+        };
+        EXPECT_EQ(rowsOf(MainBook()), expected);
+    }
+}
+
+// Export, then import into an empty folder: the column files come out byte
+// for byte as they were, in either encoding and for either book. Line breaks
+// are left out here: the files turn them into spaces (see below).
+TEST_F(ImportTest, ExportThenImportGivesTheSameFiles)
+{
+    const QStringList awkward{"a,b", "say \"hi\"", "\"", ",", " lead", "trail ", "  ", QStringLiteral("①㈱～－"),
+                              QStringLiteral("表ソ能"), QStringLiteral("ｵﾘﾉｰﾄ"), "", "a\\b", "=1+1", "NotData"};
+    for (const BookDescription *description : AllBooks()) {
+        for (const char *encoding : {"utf-8", "cp932"}) {
+            SCOPED_TRACE(description->id.toStdString() + " " + encoding);
+            QDir(bookDir()).removeRecursively();
+            QDir(dir.path()).mkdir("book");
+            std::vector<QStringList> rows;
+            for (qsizetype r = 0; r < awkward.size(); ++r) {
+                QStringList row;
+                for (size_t k = 0; k < description->columns.size(); ++k)
+                    row << awkward[(r + static_cast<qsizetype>(k)) % awkward.size()];
+                rows.push_back(row);
+            }
+            saveBook(*description, rows);
+
+            const QString csv = path("out.csv");
+            const test::CliRun exported = RunCli({"--dir", bookDir(), "export", "--book", description->id,
+                                                  "--encoding", encoding, "-o", csv});
+            ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+            const QString copy = dir.filePath("copy");
+            QDir(copy).removeRecursively();
+            QDir(dir.path()).mkdir("copy");
+            const test::CliRun imported = RunCli({"--dir", copy, "import", csv, "--book", description->id});
+            ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+            for (const BookColumn &column : description->columns)
+                EXPECT_EQ(ReadBytes(QDir(copy).filePath(column.fileName)),
+                          ReadBytes(QDir(bookDir()).filePath(column.fileName)))
+                    << column.fileName.toStdString();
+        }
+    }
+}
+
+TEST_F(ImportTest, AppendsColumnsByPositionAfterWhatTheBookHolds)
+{
+    saveBook(MainBook(), {{"old", "o@x", "", "", "", "", ""}});
+    struct Case {
+        const char *name;
+        QByteArray csv;
+        std::vector<QStringList> added;
+    };
+    const Case cases[] = {
+        {"headings skipped", "名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\nn,e,,,,,\r\n",
+         {{"n", "e", "", "", "", "", ""}}},
+        {"no headings", "n,e,f,u,1,2,3\r\n", {{"n", "e", "f", "u", "1", "2", "3"}}},
+        {"headings in another order are a row", "E-mail,名前,E-mail(2,URL,その他1,その他2,その他3\n",
+         {{"E-mail", "名前", "E-mail(2", "URL", "その他1", "その他2", "その他3"}}},
+        {"short rows padded", "a\r\nb,c\r\n", {{"a", "", "", "", "", "", ""}, {"b", "c", "", "", "", "", ""}}},
+        {"line breaks become spaces", "\"x\ny\",\"p\r\nq\"\r\n", {{"x y", "p q", "", "", "", "", ""}}},
+        {"blank lines skipped", "\r\nz\r\n\r\n", {{"z", "", "", "", "", "", ""}}},
+    };
+    std::vector<QStringList> expected = rowsOf(MainBook());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path("in.csv"), c.csv);
+        const test::CliRun run = import("in.csv");
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(rowsOf(MainBook()), expected);
+    }
+}
+
+TEST_F(ImportTest, AFileWithNoRowsWritesNothing)
+{
+    saveBook(MainBook(), {{"old", "", "", "", "", "", ""}});
+    const auto before = SnapshotDir(bookDir());
+    WriteBytes(path("empty.csv"), "名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n");
+    const test::CliRun run = import("empty.csv");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(SnapshotDir(bookDir()), before);
+}
+
+// A refused file changes nothing in the folder, and the message names the
+// file, the row and the column.
+TEST_F(ImportTest, ARefusedFileLeavesEveryFileByteIdentical)
+{
+    saveBook(MainBook(), {{"keep", "k@x", "", "", "", "", ""}});
+    struct Case {
+        const char *name;
+        QByteArray csv;
+        QStringList options;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"a row too wide", "名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n1,2,3,4,5,6,7\r\n1,2,3,4,5,6,7,8\r\n",
+         {}, {"3 行目", "8 列目"}},
+        {"a character the files cannot store", "a,b,c😀\r\n", {}, {"1 行目", "3 列目（E-mail(2）", "U+1F600"}},
+        {"the first of several, after blank lines", "\r\n\r\nx,한\r\ny,😀\r\n", {}, {"3 行目", "2 列目", "U+D55C"}},
+        {"a too wide row before a bad character", "1,2,3,4,5,6,7,8\r\n😀\r\n", {}, {"1 行目", "8 列目"}},
+        {"bytes UTF-8 cannot read", "a,\xFF\xFE\r\n", {"--encoding", "utf-8"}, {"1 行目", "2 列目", "UTF-8"}},
+        {"bytes no encoding can read", "ok\r\na,\x81\x20\r\n", {}, {"2 行目", "2 列目", "コードページ 932"}},
+        {"a quote out of place", "a\r\n\"b\"c\r\n", {}, {"2 行目", "CSV"}},
+        {"the other book's headings",
+         "日付,時刻,タイトル1,内容1,タイトル2,内容2,タイトル3,内容3,タイトル4,内容4,タイトル5,内容5\r\n", {},
+         {"1 行目", "--book second"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path("bad.csv"), c.csv);
+        const auto before = SnapshotDir(bookDir());
+        const test::CliRun run = import("bad.csv", c.options);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("「%1」").arg(path("bad.csv")))) << run.err.toStdString();
+        for (const QString &part : c.says)
+            EXPECT_TRUE(run.err.contains(part)) << part.toStdString() << " in " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("何も書き込んでいません")));
+        EXPECT_EQ(SnapshotDir(bookDir()), before);
+    }
+}
+
+TEST_F(ImportTest, RefusesWhileAnotherProgramHoldsTheFolder)
+{
+    saveBook(MainBook(), {{"keep", "", "", "", "", "", ""}});
+    WriteBytes(path("in.csv"), "a,b\r\n");
+    const FolderLock window{QDir(bookDir())};
+    ASSERT_EQ(window.state(), FolderLock::State::Held);
+    const auto before = SnapshotDir(bookDir());
+
+    const test::CliRun run = import("in.csv");
+
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("使っています"))) << run.err.toStdString();
+    EXPECT_EQ(SnapshotDir(bookDir()), before);
+}
+
+// Appending to a book whose columns do not line up would put the new values
+// at different positions in different columns.
+TEST_F(ImportTest, RefusesABookThatIsNotWhole)
+{
+    saveBook(MainBook(), {{"1", "", "", "", "", "", ""}, {"2", "", "", "", "", "", ""}});
+    WriteBytes(path("in.csv"), "a,b\r\n");
+    const std::pair<const char *, std::function<void()>> damages[] = {
+        {"a short column", [this] { WriteBytes(QDir(bookDir()).filePath("net3.data"), "\"\"\r\n"); }},
+        {"a missing column", [this] { QFile::remove(QDir(bookDir()).filePath("net5.data")); }},
+    };
+    for (const auto &[name, damage] : damages) {
+        SCOPED_TRACE(name);
+        damage();
+        const auto before = SnapshotDir(bookDir());
+        const test::CliRun run = import("in.csv");
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("check"))) << run.err.toStdString();
+        EXPECT_EQ(SnapshotDir(bookDir()), before);
+    }
+}
+
+TEST_F(ImportTest, StartsANewBookInAnEmptyOrErasedFolder)
+{
+    WriteBytes(path("in.csv"), "n,e\r\n");
+    ASSERT_EQ(import("in.csv").code, 0);
+    EXPECT_EQ(rowsOf(MainBook()), (std::vector<QStringList>{{"n", "e", "", "", "", "", ""}}));
+
+    Book(MainBook().columns, QDir(bookDir())).erase();
+    ASSERT_EQ(import("in.csv").code, 0);
+    EXPECT_EQ(rowsOf(MainBook()), (std::vector<QStringList>{{"n", "e", "", "", "", "", ""}}))
+        << "an erased book loads empty, as in the window";
+}
+
+TEST_F(ImportTest, ExportWritesEachFormat)
+{
+    saveBook(MainBook(), {{QStringLiteral("山田 太郎"), "t@x.jp", "", "https://x.jp/", "a,b", "", ""}});
+    const test::CliRun csv = RunCli({"--dir", bookDir(), "export"});
+    ASSERT_EQ(csv.code, 0);
+    EXPECT_EQ(csv.out, QStringLiteral("\uFEFF名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n"
+                                      "山田 太郎,t@x.jp,,https://x.jp/,\"a,b\",,\r\n")
+                           .toUtf8());
+
+    const test::CliRun cp932 = RunCli({"--dir", bookDir(), "export", "--encoding", "cp932"});
+    EXPECT_EQ(cp932.out, EncodeCp932(QString::fromUtf8(csv.out.sliced(3))));
+
+    const test::CliRun json = RunCli({"--dir", bookDir(), "export", "--format", "json"});
+    ASSERT_EQ(json.code, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(json.out).array();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("名前")).toString(), QStringLiteral("山田 太郎"));
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("その他1")).toString(), "a,b");
+    EXPECT_EQ(rows[0].toObject().size(), 7);
+
+    const test::CliRun vcard = RunCli({"--dir", bookDir(), "export", "--format", "vcard"});
+    ASSERT_EQ(vcard.code, 0);
+    EXPECT_TRUE(vcard.out.contains("N:山田;太郎;;;\r\n"));
+
+    const test::CliRun empty = RunCli({"--dir", dir.filePath("nothing"), "export"});
+    EXPECT_EQ(empty.code, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nothing"))) << "export creates nothing";
+    EXPECT_EQ(empty.out, "\xEF\xBB\xBF名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n");
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("空です")));
+}
+
+// While a window holds the folder, export reads the files as they stand and
+// leaves a save it might be making alone.
+TEST_F(ImportTest, ExportOfFilesNoOrinoteHasUsedWritesNothingThere)
+{
+    for (const BookColumn &column : MainBookColumns())
+        WriteBytes(QDir(bookDir()).filePath(column.fileName), "\"v\"\r\n");
+    const auto before = SnapshotDir(bookDir());
+    const test::CliRun run = RunCli({"--dir", bookDir(), "export", "--encoding", "cp932"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.out.endsWith("\r\nv,v,v,v,v,v,v\r\n"));
+    EXPECT_EQ(SnapshotDir(bookDir()), before);
+}
+
+TEST_F(ImportTest, ExportReadsAHeldFolderWithoutTouchingIt)
+{
+    saveBook(MainBook(), {{"a", "", "", "", "", "", ""}});
+    const FolderLock window{QDir(bookDir())};
+    const auto before = SnapshotDir(bookDir());
+    const test::CliRun run = RunCli({"--dir", bookDir(), "export", "--encoding", "cp932"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.out.endsWith("\r\na,,,,,,\r\n"));
+    EXPECT_EQ(SnapshotDir(bookDir()), before);
+
+    // A save caught in the middle: never read as if it were whole.
+    const QString staged = NewVersionPath(ColumnDestination(QDir(bookDir()).filePath("net3.data")));
+    WriteBytes(staged, "\"half\"\r\n");
+    const test::CliRun busy = RunCli({"--dir", bookDir(), "export"});
+    EXPECT_EQ(busy.code, 1);
+    EXPECT_TRUE(busy.out.isEmpty());
+    EXPECT_TRUE(busy.err.contains(QStringLiteral("保存の途中"))) << busy.err.toStdString();
+    EXPECT_TRUE(QFile::exists(staged));
+}
+
+}  // namespace
+}  // namespace orinote
