@@ -18,10 +18,11 @@ qsizetype RowsIn(const QString &path)
     return rows;
 }
 
-// Previous versions are kept file by file: after an Erase only the first
-// file's is from just before it. A restore whose files would not line up
-// would make a book no window can show whole, so it is refused. Returns the
-// row counts it would give when they differ.
+// Previous versions are kept file by file: a save after a load that stopped
+// early keeps no previous version of the file it could not open, so the one
+// there may be older. A restore whose files would not line up would make a
+// book no window can show whole, so it is refused. Returns the row counts it
+// would give when they differ.
 QStringList MisalignedRestore(const BookDescription &book, const QDir &dir)
 {
     const BookFiles files(book.columns, dir);
@@ -59,10 +60,9 @@ int RunRestore(const Options &options, const Console &console)
         }
         if (const QStringList counts = MisalignedRestore(*book, options.dir); !counts.isEmpty()) {
             console.complain(QStringLiteral("%1: 以前の版に戻すと列の行数がそろわなくなるので、戻しません (%2)。"
-                                            "ファイルは前のままです。消去を取り消すだけなら、%3/previous/%4 "
-                                            "だけを元の場所にコピーしてください。")
-                                 .arg(book->displayName, counts.join(QStringLiteral("、")), HiddenFolderName(),
-                                      book->columns.front().fileName));
+                                            "ファイルは前のままです。必要なファイルだけを %3/previous/ から"
+                                            "手でコピーしてください。")
+                                 .arg(book->displayName, counts.join(QStringLiteral("、")), HiddenFolderName()));
             return kFailure;
         }
         QStringList restored;

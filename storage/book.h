@@ -40,7 +40,8 @@ public:
     QString filePath(int index) const;
 
     // Each of these first finishes or undoes a save that a crash interrupted,
-    // so that they only ever see a whole book.
+    // so that they only ever see a whole book. That recovery writes, so only
+    // a program holding the folder's lock may call them.
 
     // Column by column until a file cannot be opened or fails to read; a column
     // is replaced only once its file is open.
@@ -50,8 +51,8 @@ public:
     // row count, and the files they replace are kept as previous versions.
     std::optional<FileError> save() const;
 
-    // Removes the first column's file only, keeping it as its previous
-    // version; a missing file is no error.
+    // Removes the first column's file only, keeping the book as it was as
+    // the previous versions; a missing file is no error.
     std::optional<FileError> erase() const;
 
     BookFiles files() const { return BookFiles(columns_, directory_, stepHook_); }

@@ -392,8 +392,15 @@ std::optional<FileError> BookFiles::eraseFirst() const
         return std::nullopt;
     if (auto error = makeFolders())
         return error;
-    if (auto error = keepPrevious(0, ColumnDestination(path)))
-        return FileError{error->fileName, error->reason, error->code, false};
+    // The whole book as it was is kept, not the first file alone: restoring
+    // must never put the erased first file beside older versions of the rest.
+    for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
+        const QString current = ColumnDestination(columnPath(k));
+        if (!sys::Exists(current))
+            continue;
+        if (auto error = keepPrevious(k, current))
+            return FileError{error->fileName, error->reason, error->code, false};
+    }
     const QString previousFolder = FolderOf(previousPath(0));
     if (auto error = syncFolder(SaveStep::SyncPreviousFolder, previousFolder, false))
         return error;

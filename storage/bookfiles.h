@@ -71,7 +71,7 @@ public:
     // Replaces every column file k by bytesOf(k), all or nothing.
     std::optional<FileError> replace(const std::function<QByteArray(int column)> &bytesOf) const;
 
-    // Keeps the first column file as its previous version, then removes it.
+    // Keeps every column file as its previous version, then removes the first.
     std::optional<FileError> eraseFirst() const;
 
     // Puts the previous versions back in place, all or nothing; the files

@@ -131,13 +131,33 @@ TEST_F(FolderTest, CheckAndRestoreMendADamagedFolder)
     EXPECT_EQ(check().code, 0);
 }
 
-// Previous versions are kept file by file: after an Erase the first file's
-// is newer than the others', and putting them all back would misalign the book.
+// After an Erase, restore gives back the book that was erased, whole.
+TEST_F(FolderTest, RestoreUndoesAnErase)
+{
+    save({"v1"});
+    save({"v1", "v2"});
+    const auto erased = columnFiles();
+    ASSERT_FALSE(Book(MainBookColumns(), QDir(dir.path())).erase().has_value());
+
+    const test::CliRun run = RunCli({"--dir", dir.path(), "restore", "--book", "main"});
+
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(columnFiles(), erased);
+    EXPECT_EQ(check().code, 0);
+}
+
+// A save after a load that stopped at a missing file keeps no previous
+// version of that file, so the one left there is older: putting them all
+// back would misalign the book.
 TEST_F(FolderTest, RestoreRefusesPreviousVersionsThatDoNotLineUp)
 {
     save({"v1"});
     save({"v1", "v2"});
-    ASSERT_FALSE(Book(MainBookColumns(), QDir(dir.path())).erase().has_value());
+    QFile::remove(file("net2.data"));
+    Book book(MainBookColumns(), QDir(dir.path()));
+    ASSERT_EQ(book.load().columnsRead, 1);
+    ASSERT_FALSE(book.appendRow({"v3", "v3@x", "", "", "", "", ""}).has_value());
+    ASSERT_FALSE(book.save().has_value());
     const auto before = SnapshotDir(dir.path());
     const auto hiddenBefore = SnapshotDir(file(HiddenFolderName() + "/previous"));
 
@@ -145,7 +165,7 @@ TEST_F(FolderTest, RestoreRefusesPreviousVersionsThatDoNotLineUp)
 
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("「net.data」2 行、「net2.data」1 行"))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral(".orinote/previous/net.data")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral(".orinote/previous/")));
     EXPECT_EQ(SnapshotDir(dir.path()), before);
     EXPECT_EQ(SnapshotDir(file(HiddenFolderName() + "/previous")), hiddenBefore);
 }

@@ -374,11 +374,15 @@ TEST(DurableSave, KeepsThePreviousVersionOfEveryReplacedOrErasedFile)
     for (int k = 0; k < folder.count(); ++k)
         EXPECT_EQ(ReadBytes(folder.previous(k)), k == 1 ? QByteArray("<missing>") : folder.oldBytes(k)) << k;
 
-    const QByteArray saved = ReadBytes(folder.file(0));
+    // Erase keeps the whole book it erased, the files it leaves in place too.
+    std::vector<QByteArray> saved;
+    for (int k = 0; k < folder.count(); ++k)
+        saved.push_back(ReadBytes(folder.file(k)));
     ASSERT_FALSE(book.erase().has_value());
     EXPECT_FALSE(QFile::exists(folder.file(0)));
-    EXPECT_EQ(ReadBytes(folder.previous(0)), saved);
-    EXPECT_EQ(ReadBytes(folder.previous(2)), folder.oldBytes(2));
+    for (int k = 0; k < folder.count(); ++k)
+        EXPECT_EQ(ReadBytes(folder.previous(k)), saved[static_cast<size_t>(k)]) << k;
+    EXPECT_EQ(ReadBytes(folder.file(2)), saved[2]);
     EXPECT_EQ(folder.strays(), QStringList());
 }
 
@@ -398,6 +402,19 @@ TEST(DurableSave, RestoreBringsThePreviousVersionsBackAndUndoesItself)
     ASSERT_FALSE(RestorePrevious(MainBookColumns(), dir, &restored).has_value());
     EXPECT_EQ(folder.state(), "new");
     EXPECT_EQ(folder.strays(), QStringList());
+}
+
+// Two saves, then Erase: restoring gives back the second save whole, never
+// its first file beside the first save's other files.
+TEST(DurableSave, RestoreAfterEraseGivesBackTheErasedBookWhole)
+{
+    BookFolder folder;
+    auto second = folder.newBook();
+    ASSERT_FALSE(second->save().has_value());  // previous: old; current: new
+    ASSERT_FALSE(second->erase().has_value());
+
+    ASSERT_FALSE(RestorePrevious(MainBookColumns(), QDir(folder.path()), nullptr).has_value());
+    EXPECT_EQ(folder.state(), "new");
 }
 
 TEST(DurableSave, EraseThenSaveCanStillBeRestoredWhole)
