@@ -58,29 +58,6 @@ LoadedBook Judge(const Book &book, const LoadOutcome &outcome)
     return loaded;
 }
 
-// The same reading as Book::load, without the recovery that writes.
-LoadOutcome ReadColumns(Book &book)
-{
-    LoadOutcome outcome;
-    for (int k = 0; k < book.columnCount(); ++k) {
-        ColumnModel::Builder read;
-        const ReadStatus status = ReadColumnFile(
-            book.filePath(k), [&read](ColumnSize size) { read.reserve(size.values, size.units); },
-            [&read](QStringView value) { read.append(value); });
-        if (status == ReadStatus::NotOpened) {
-            outcome.stoppedBy = status;
-            return outcome;
-        }
-        book.model(k)->assign(std::move(read));
-        ++outcome.columnsRead;
-        if (status == ReadStatus::Failed) {
-            outcome.stoppedBy = status;
-            return outcome;
-        }
-    }
-    return outcome;
-}
-
 // A save replaces files by renaming new ones over them, which changes what
 // these show.
 using FileStamp = std::tuple<bool, qint64, QDateTime, QDateTime>;
@@ -112,7 +89,7 @@ LoadedBook ReadStoredBook(Book &book)
         if (files.hasUnfinishedSave())
             continue;
         const std::vector<FileStamp> before = Stamps(book);
-        const LoadOutcome outcome = ReadColumns(book);
+        const LoadOutcome outcome = book.readFiles();
         if (files.hasUnfinishedSave() || Stamps(book) != before)
             continue;
         return Judge(book, outcome);

@@ -19,11 +19,18 @@ QString Book::filePath(int index) const
 
 LoadOutcome Book::load()
 {
-    LoadOutcome outcome;
-    if ((outcome.unrecovered = files().recover())) {
+    if (auto error = files().recover()) {
+        LoadOutcome outcome;
         outcome.stoppedBy = ReadStatus::NotOpened;
+        outcome.unrecovered = std::move(error);
         return outcome;
     }
+    return readFiles();
+}
+
+LoadOutcome Book::readFiles()
+{
+    LoadOutcome outcome;
     for (int k = 0; k < columnCount(); ++k) {
         ColumnModel *const target = model(k);
         ColumnModel::Builder read;

@@ -46,6 +46,9 @@ public:
     // Column by column until a file cannot be opened or fails to read; a column
     // is replaced only once its file is open.
     LoadOutcome load();
+    // The same reading without the recovery, for a reader that does not hold
+    // the folder and so must not write.
+    LoadOutcome readFiles();
 
     // All or nothing, across a crash too: every file gets the first column's
     // row count, and the files they replace are kept as previous versions.
