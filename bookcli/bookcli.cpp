@@ -6,6 +6,7 @@
 #include "importcommand.h"
 #include "options.h"
 #include "restorecommand.h"
+#include "versionscommand.h"
 
 namespace orinote::bookcli {
 
@@ -30,6 +31,8 @@ int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
         return RunCheck(options, console);
     case Command::Restore:
         return RunRestore(options, console);
+    case Command::Versions:
+        return RunVersions(options, console);
     }
     return kUsageError;
 }

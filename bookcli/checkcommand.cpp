@@ -50,19 +50,17 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
     const BookFiles stored(book.columns, dir);
     const bool unfinished = stored.hasUnfinishedSave();
     std::vector<FileCheck> files;
-    QStringList previous;
+    const size_t kept = stored.versions().size();
     bool anyFile = false;
     for (int k = 0; k < static_cast<int>(book.columns.size()); ++k) {
         files.push_back(CheckFile(dir, book.columns[static_cast<size_t>(k)].fileName));
         anyFile = anyFile || files.back().exists;
-        if (QFileInfo::exists(stored.previousPath(k)))
-            previous << files.back().name;
     }
     if (!anyFile && !unfinished) {
         console.print(QStringLiteral("%1: ファイルはありません。").arg(book.displayName));
-        if (!previous.isEmpty())
-            console.print(QStringLiteral("  以前の版があります: %1 (orinote-book restore で戻せます)")
-                              .arg(previous.join(QStringLiteral("、"))));
+        if (kept > 0)
+            console.print(QStringLiteral("  以前の版が %1 個あります (orinote-book versions で一覧、restore で戻せます)")
+                              .arg(kept));
         return true;
     }
 
@@ -117,9 +115,20 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
     if (unfinished)
         problems << QStringLiteral("やりかけの保存が残っています。次にこのフォルダーで読込・保存・消去をするときか、"
                                    "オリノートを次に起動したときに、仕上げるか取り消します。");
-    if (!previous.isEmpty())
-        console.print(QStringLiteral("  以前の版があります: %1 (orinote-book restore で戻せます)")
-                          .arg(previous.join(QStringLiteral("、"))));
+    if (kept > 0)
+        console.print(QStringLiteral("  以前の版が %1 個あります (orinote-book versions で一覧、restore で戻せます)")
+                          .arg(kept));
+    // A version that no longer matches its manifest could not be brought back.
+    const VersionStore store = stored.store();
+    for (const KeptVersion &version : stored.versions()) {
+        bool whole = version.manifest.has_value();
+        for (int k = 0; whole && k < static_cast<int>(book.columns.size()); ++k) {
+            QByteArray bytes;
+            whole = store.readChecked(version, k, bytes) == 0;
+        }
+        if (!whole)
+            problems << QStringLiteral("以前の版 %1 は、ファイルが記録と合わないので戻せません。").arg(VersionName(version.number));
+    }
 
     for (const QString &problem : problems)
         console.print(QStringLiteral("  問題: %1").arg(problem));

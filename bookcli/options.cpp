@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "booktables.h"
+#include "versionstore.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -55,26 +56,37 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
         return options;
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty())
-        return Usage(QStringLiteral("コマンド (export、import、check、restore) を指定してください。"));
+        return Usage(QStringLiteral("コマンド (export、import、check、versions、restore) を指定してください。"));
 
     const QString &name = words.first();
     const std::pair<QString, Command> commands[] = {{QStringLiteral("export"), Command::Export},
                                                     {QStringLiteral("import"), Command::Import},
                                                     {QStringLiteral("check"), Command::Check},
-                                                    {QStringLiteral("restore"), Command::Restore}};
+                                                    {QStringLiteral("restore"), Command::Restore},
+                                                    {QStringLiteral("versions"), Command::Versions}};
     const auto known = std::find_if(std::begin(commands), std::end(commands),
                                     [&name](const auto &c) { return c.first == name; });
     if (known == std::end(commands))
         return Usage(QStringLiteral("知らないコマンドです: %1").arg(name));
     options.command = known->second;
 
-    const qsizetype wantedWords = options.command == Command::Import ? 2 : 1;
+    // restore takes a version number, if any.
+    const bool restoreVersion = options.command == Command::Restore && words.size() == 2;
+    const qsizetype wantedWords = options.command == Command::Import || restoreVersion ? 2 : 1;
     if (words.size() < wantedWords)
         return Usage(QStringLiteral("import には読み込む CSV ファイルを指定してください。"));
     if (words.size() > wantedWords)
         return Usage(QStringLiteral("余分な引数があります: %1").arg(words.at(wantedWords)));
     if (options.command == Command::Import)
         options.inputFile = words.at(1);
+    if (restoreVersion) {
+        options.version = VersionNumberOf(words.at(1));
+        if (options.version <= 0)
+            return Usage(QStringLiteral("版の番号が正しくありません: %1 (orinote-book versions で一覧を表示します)")
+                             .arg(words.at(1)));
+        if (!parser.isSet(kBook))
+            return Usage(QStringLiteral("版の番号を指定するときは --book main か --book second も指定してください。"));
+    }
 
     struct OnlyFor {
         const QCommandLineOption *option;
@@ -164,12 +176,15 @@ QString HelpText()
         "  export             データを書き出します (標準出力か -o のファイルへ)\n"
         "  import ファイル     CSV ファイルの行をデータの末尾に追加して保存します\n"
         "  check              データのファイルを調べ、問題があれば知らせます\n"
-        "  restore            保存や消去の前の版に戻します (もう一度実行すると元に戻ります)\n"
+        "  versions           保存してある以前の版を一覧にします\n"
+        "  restore [番号]      以前の版に戻します (番号を省くと一番新しい版。戻す前のデータも\n"
+        "                     版として残るので、もう一度 restore すると元に戻ります)\n"
         "\n"
         "オプション:\n"
         "  --dir フォルダー           データのフォルダー (既定: 現在のフォルダー)\n"
         "  --book main|second        メインか SecondStage か (export と import の既定: main、\n"
-        "                            check と restore の既定: 両方)\n"
+        "                            check、versions、restore の既定: 両方。restore で番号を\n"
+        "                            指定するときは必須)\n"
         "  --format csv|vcard|json   export の形式 (既定: csv)。vcard はメインだけ。import は csv だけ\n"
         "  --encoding 文字コード      export: utf-8 (既定、BOM 付き) か cp932 (csv だけ)\n"
         "                            import: auto (既定)、utf-8、cp932\n"
@@ -185,6 +200,8 @@ QString HelpText()
         "  orinote-book export --book second --encoding cp932 -o secondstage.csv\n"
         "  orinote-book import 住所録.csv\n"
         "  orinote-book --dir ~/orinote check\n"
+        "  orinote-book versions --book main\n"
+        "  orinote-book restore 12 --book main\n"
         "\n"
         "終了コード: 0 成功、1 失敗 (check では問題あり)、2 使い方の誤り\n");
 }

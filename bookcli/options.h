@@ -13,7 +13,7 @@
 
 namespace orinote::bookcli {
 
-enum class Command { Help, Export, Import, Check, Restore };
+enum class Command { Help, Export, Import, Check, Restore, Versions };
 enum class ExportFormat { Csv, VCard, Json };
 
 // What the command line asks for, already checked against each other.
@@ -26,6 +26,7 @@ struct Options {
     InputEncoding importEncoding = InputEncoding::Auto;
     QString outputFile;  // empty: standard output
     QString inputFile;
+    int version = 0;  // restore: the version to bring back; 0 the newest
 };
 
 struct UsageError {

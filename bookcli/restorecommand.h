@@ -5,7 +5,7 @@
 
 namespace orinote::bookcli {
 
-// Brings back the previous versions kept by saves and Erase, under the
+// Brings back a version kept by a save, import, Erase or restore, under the
 // folder lock and through the same atomic commit as a save.
 int RunRestore(const Options &options, const Console &console);
 

@@ -1,48 +1,26 @@
 #include "bookfiles.h"
 
+#include "commitrecord.h"
 #include "filereason.h"
 #include "sysfile.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 
 namespace orinote {
 namespace {
-
-const QByteArray kRecordHeader = "orinote-commit 1";
-const QByteArray kRecordEnd = "end";
 
 QString FolderOf(const QString &path)
 {
     return QFileInfo(path).absolutePath();
 }
 
-// The columns a whole record names, or nothing when the record is not whole
-// (a save that died while writing it).
-std::optional<std::vector<int>> ParseRecord(const QByteArray &bytes, const ColumnTable &columns)
+bool Contains(const std::vector<int> &list, int k)
 {
-    QList<QByteArray> lines = bytes.split('\n');
-    if (lines.size() < 3 || !lines.last().isEmpty())
-        return std::nullopt;
-    lines.removeLast();
-    if (lines.first() != kRecordHeader || lines.last() != kRecordEnd)
-        return std::nullopt;
-    std::vector<int> named;
-    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-        const QString name = QString::fromUtf8(lines[i]);
-        int found = -1;
-        for (size_t k = 0; k < columns.size(); ++k) {
-            if (columns[k].fileName == name)
-                found = static_cast<int>(k);
-        }
-        // Only this book's own files are ever touched.
-        if (found < 0 || std::find(named.begin(), named.end(), found) != named.end())
-            return std::nullopt;
-        named.push_back(found);
-    }
-    return named;
+    return std::find(list.begin(), list.end(), k) != list.end();
 }
 
 }  // namespace
@@ -62,7 +40,7 @@ QString NewVersionPath(const QString &destination)
 }
 
 BookFiles::BookFiles(const ColumnTable &columns, const QDir &folder, StepHook hook)
-    : columns_(columns), folder_(folder), hook_(std::move(hook))
+    : columns_(columns), folder_(folder), steps_(std::move(hook))
 {
 }
 
@@ -71,45 +49,19 @@ QString BookFiles::columnPath(int column) const
     return folder_.filePath(columns_.at(static_cast<size_t>(column)).fileName);
 }
 
-QString BookFiles::previousPath(int column) const
-{
-    return folder_.filePath(HiddenFolderName() + QStringLiteral("/previous/") +
-                            columns_.at(static_cast<size_t>(column)).fileName);
-}
-
 QString BookFiles::recordPath() const
 {
-    return folder_.filePath(HiddenFolderName() + QLatin1Char('/') + columns_.front().fileName +
-                            QStringLiteral(".commit"));
+    return HiddenPath(folder_, columns_.front().fileName + QStringLiteral(".commit"));
 }
 
-int BookFiles::run(SaveStep step, const QString &path, const std::function<int()> &call) const
+bool BookFiles::hiddenFolderIsOurs() const
 {
-    if (hook_) {
-        if (const int injected = hook_(step, path))
-            return injected;
-    }
-    return call();
-}
-
-// The four steps from firstStep on are create, write, sync and close.
-int BookFiles::writeSynced(const QString &path, int mode, QByteArrayView bytes, SaveStep firstStep) const
-{
-    const auto step = [firstStep](int offset) { return static_cast<SaveStep>(static_cast<int>(firstStep) + offset); };
-    sys::File file;
-    int e = run(step(0), path, [&] { return sys::CreateFile(path, mode, file); });
-    if (e == 0)
-        e = run(step(1), path, [&] { return sys::WriteAll(file, bytes); });
-    if (e == 0)
-        e = run(step(2), path, [&] { return sys::SyncData(file); });
-    if (e == 0)
-        e = run(step(3), path, [&] { return sys::Close(file); });
-    return e;
+    return CheckOwnFolder(HiddenPath(folder_)) == 0;
 }
 
 std::optional<FileError> BookFiles::syncFolder(SaveStep step, const QString &folder, bool committed) const
 {
-    if (const int e = run(step, folder, [&] { return sys::SyncFolder(folder); }))
+    if (const int e = steps_.syncFolder(step, folder))
         return errorAt(folder, e, committed);
     return std::nullopt;
 }
@@ -122,19 +74,15 @@ FileError BookFiles::errorAt(const QString &path, int code, bool committed) cons
     return FileError{name, FileReason(code), code, committed};
 }
 
-std::optional<FileError> BookFiles::makeFolders() const
+std::optional<FileError> BookFiles::makeFolder(const QString &path) const
 {
-    const QString hidden = folder_.filePath(HiddenFolderName());
-    for (const QString &path : {hidden, hidden + QStringLiteral("/previous")}) {
-        if (sys::Exists(path))
-            continue;
-        if (const int e = run(SaveStep::MakeFolder, path, [&] { return sys::MakeFolder(path); }))
-            return errorAt(path, e);
-        const QString parent = FolderOf(path);
-        if (auto error = syncFolder(SaveStep::SyncNewFolder, parent, false))
-            return error;
-    }
-    return std::nullopt;
+    if (const int e = CheckOwnFolder(path))
+        return errorAt(path, e);
+    if (sys::Exists(path))
+        return std::nullopt;
+    if (const int e = steps_.run(SaveStep::MakeFolder, path, [&] { return sys::MakeFolder(path); }))
+        return errorAt(path, e);
+    return syncFolder(SaveStep::SyncNewFolder, FolderOf(path), false);
 }
 
 std::optional<FileError> BookFiles::checkReplaceable(int column, int &mode) const
@@ -153,142 +101,161 @@ std::optional<FileError> BookFiles::checkReplaceable(int column, int &mode) cons
     return std::nullopt;
 }
 
-std::optional<FileError> BookFiles::commit(const std::vector<int> &columns,
-                                           const std::function<int(int column, QByteArray &bytes)> &bytesOf) const
+std::optional<FileError> BookFiles::commit(const Change &change) const
 {
-    // An earlier save that cannot be finished stops this one before it starts.
+    // An earlier change that cannot be finished stops this one before it starts.
     if (auto error = recover())
         return FileError{error->fileName, error->reason, error->code, false};
-    std::vector<int> modes;
-    for (const int k : columns) {
-        int mode = 0;
-        if (auto error = checkReplaceable(k, mode))
+    const VersionStore store = this->store();
+    QString notOurs;
+    if (const int e = store.reachable(&notOurs))
+        return errorAt(notOurs, e);
+    std::vector<int> modes(columns_.size(), sys::kDefaultMode);
+    for (const int k : change.replace) {
+        if (auto error = checkReplaceable(k, modes[static_cast<size_t>(k)]))
             return error;
-        modes.push_back(mode);
     }
-    if (auto error = makeFolders())
-        return error;
 
     // Until the record is on disk, a failure undoes everything. Should the
     // undo fail while the record is still there, recovery will finish it.
     auto failed = [this](const QString &path, int code) {
-        const bool committed = undo().has_value() && readRecord().has_value();
+        const bool committed = undo().has_value() && sys::Exists(recordPath());
         return errorAt(path, code, committed);
     };
 
+    const int count = static_cast<int>(columns_.size());
+    Manifest manifest;
+    manifest.kept = QDateTime::currentDateTimeUtc();
+    manifest.keptBy = change.kind;
+    manifest.files.resize(columns_.size());
+    std::vector<QString> current(columns_.size());
+    qint64 newest = 0;
+    CommitRecord record;
     std::set<QString> newFolders;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const int k = columns[i];
-        const QString path = columnPath(k);
-        const QString staged = NewVersionPath(ColumnDestination(path));
-        newFolders.insert(FolderOf(staged));
+    for (int k = 0; k < count; ++k) {
+        const size_t i = static_cast<size_t>(k);
+        current[i] = ColumnDestination(columnPath(k));
+        const bool changing = Contains(change.replace, k) || Contains(change.remove, k);
+        // What is there now is read once: for the version's manifest, and to
+        // leave alone a file whose bytes would not change.
+        QByteArray old;
+        sys::File file;
+        sys::FileStatus status;
+        int e = sys::OpenRegular(current[i], file);
+        if (e == 0)
+            e = sys::ReadAll(file, old);
+        if (e == 0)
+            e = sys::Status(current[i], status);
+        file = sys::File();
+        if (e == 0) {
+            manifest.files[i] = Summarize(old);
+            newest = std::max(newest, status.modified);
+        } else if (e != ENOENT && changing) {
+            return errorAt(columnPath(k), e);
+        }
+        if (Contains(change.remove, k) && manifest.files[i].present)
+            record.remove.push_back(k);
+        if (!Contains(change.replace, k))
+            continue;
         QByteArray bytes;
-        if (const int e = bytesOf(k, bytes))
-            return failed(path, e);
-        if (const int e = writeSynced(staged, modes[i], bytes, SaveStep::CreateNew))
-            return failed(path, e);
+        if (const int got = change.bytesOf(k, bytes))
+            return failed(columnPath(k), got);
+        if (manifest.files[i].present && bytes == old)
+            continue;
+        old = QByteArray();
+        const QString staged = NewVersionPath(current[i]);
+        if (const int put = steps_.writeSynced(staged, modes[i], bytes, SaveStep::CreateNew))
+            return failed(columnPath(k), put);
+        newFolders.insert(FolderOf(staged));
+        record.replace.push_back(k);
     }
+    if (record.replace.empty() && record.remove.empty())
+        return std::nullopt;
     for (const QString &folder : newFolders) {
-        if (const int e = run(SaveStep::SyncNewFolder, folder, [&] { return sys::SyncFolder(folder); }))
+        if (const int e = steps_.syncFolder(SaveStep::SyncNewFolder, folder))
             return failed(folder, e);
     }
 
-    QByteArray record = kRecordHeader + '\n';
-    for (const int k : columns)
-        record += columns_[static_cast<size_t>(k)].fileName.toUtf8() + '\n';
-    record += kRecordEnd + '\n';
+    if (auto error = makeFolder(HiddenPath(folder_)))
+        return failed(error->fileName, error->code);
+    const bool anythingToKeep = std::any_of(manifest.files.begin(), manifest.files.end(),
+                                            [](const FileSummary &f) { return f.present; });
+    if (anythingToKeep) {
+        for (const QString &path : {HiddenPath(folder_, QStringLiteral("versions")), store.root()}) {
+            if (auto error = makeFolder(path))
+                return failed(path, error->code);
+        }
+        manifest.saved = QDateTime::fromMSecsSinceEpoch(newest, Qt::UTC);
+        record.version = store.nextNumber();
+        QString path;
+        if (const int e = store.stage(record.version, manifest, current, &path))
+            return failed(path, e);
+    }
+
     const QString recordFile = recordPath();
-    const QString hidden = FolderOf(recordFile);
-    if (const int e = writeSynced(recordFile, sys::kDefaultMode, record, SaveStep::CreateRecord))
+    if (const int e = steps_.writeSynced(recordFile, sys::kDefaultMode, FormatRecord(record, columns_),
+                                         SaveStep::CreateRecord))
         return failed(recordFile, e);
-    if (const int e = run(SaveStep::SyncRecordFolder, hidden, [&] { return sys::SyncFolder(hidden); }))
-        return failed(hidden, e);
+    if (const int e = steps_.syncFolder(SaveStep::SyncRecordFolder, FolderOf(recordFile)))
+        return failed(FolderOf(recordFile), e);
 
-    return finish(columns);
-}
-
-std::optional<FileError> BookFiles::keepPrevious(int column, const QString &current) const
-{
-    const QString previous = previousPath(column);
-    if (const int e = run(SaveStep::RemovePrevious, previous, [&] { return sys::Remove(previous); }))
-        return errorAt(previous, e, true);
-    const int e = run(SaveStep::KeepPrevious, previous, [&] {
-        const int linked = sys::Link(current, previous);
-        if (!sys::CannotLink(linked))
-            return linked;
-        // A file system without hard links (FAT on a USB stick) gets a copy.
-        sys::File from;
-        QByteArray bytes;
-        sys::FileStatus status;
-        int copied = sys::OpenRegular(current, from);
-        if (copied == 0)
-            copied = sys::ReadAll(from, bytes);
-        if (copied == 0)
-            copied = sys::Status(current, status);
-        return copied != 0 ? copied : sys::WriteFileSynced(previous, static_cast<int>(status.mode), bytes);
-    });
-    if (e != 0)
-        return errorAt(previous, e, true);
+    if (auto error = finish(record))
+        return error;
+    // The change is whole; a history that cannot be trimmed now is trimmed
+    // by the next change.
+    store.prune(QDateTime::currentDateTime());
     return std::nullopt;
 }
 
-// Idempotent: a column whose new file is gone was already replaced, so a
-// save can be finished from wherever it stopped, as often as it takes.
-std::optional<FileError> BookFiles::finish(const std::vector<int> &columns) const
+// Idempotent: a version already published, a column whose new file is gone
+// or a removed file that is gone was already dealt with, so a change can be
+// finished from wherever it stopped, as often as it takes.
+std::optional<FileError> BookFiles::finish(const CommitRecord &record) const
 {
-    std::vector<int> pending;
-    for (const int k : columns) {
-        if (sys::Exists(NewVersionPath(ColumnDestination(columnPath(k)))))
-            pending.push_back(k);
+    const VersionStore store = this->store();
+    if (record.version > 0) {
+        if (const int e = store.publish(record.version))
+            return errorAt(store.path(record.version), e, true);
     }
-    // The replaced versions are kept on disk before any of them is replaced.
-    if (!pending.empty())
-        if (auto error = makeFolders())
-            return FileError{error->fileName, error->reason, error->code, true};
-    for (const int k : pending) {
-        const QString destination = ColumnDestination(columnPath(k));
-        if (sys::Exists(destination))
-            if (auto error = keepPrevious(k, destination))
-                return error;
-    }
-    const QString previousFolder = FolderOf(previousPath(0));
-    if (!pending.empty())
-        if (auto error = syncFolder(SaveStep::SyncPreviousFolder, previousFolder, true))
-            return error;
-
-    std::set<QString> replacedFolders;
-    for (const int k : pending) {
+    std::set<QString> changedFolders;
+    for (const int k : record.replace) {
         const QString destination = ColumnDestination(columnPath(k));
         const QString staged = NewVersionPath(destination);
-        replacedFolders.insert(FolderOf(destination));
-        if (const int e = run(SaveStep::Replace, destination, [&] { return sys::Rename(staged, destination); }))
+        if (!sys::Exists(staged))
+            continue;
+        changedFolders.insert(FolderOf(destination));
+        if (const int e = steps_.run(SaveStep::Replace, destination, [&] { return sys::Rename(staged, destination); }))
             return errorAt(columnPath(k), e, true);
     }
-    for (const QString &folder : replacedFolders) {
+    for (const int k : record.remove) {
+        const QString path = columnPath(k);
+        if (!sys::Exists(path))
+            continue;
+        changedFolders.insert(FolderOf(path));
+        if (const int e = steps_.run(SaveStep::RemoveColumn, path, [&] { return sys::Remove(path); }))
+            return errorAt(path, e, true);
+    }
+    for (const QString &folder : changedFolders) {
         if (auto error = syncFolder(SaveStep::SyncBookFolder, folder, true))
             return error;
     }
 
-    const QString record = recordPath();
-    if (const int e = run(SaveStep::RemoveRecord, record, [&] { return sys::Remove(record); }))
-        return errorAt(record, e, true);
-    const QString hidden = FolderOf(record);
-    if (auto error = syncFolder(SaveStep::SyncRecordFolderAgain, hidden, true))
-        return error;
-    return std::nullopt;
+    const QString recordFile = recordPath();
+    if (const int e = steps_.run(SaveStep::RemoveRecord, recordFile, [&] { return sys::Remove(recordFile); }))
+        return errorAt(recordFile, e, true);
+    return syncFolder(SaveStep::SyncRecordFolderAgain, FolderOf(recordFile), true);
 }
 
-// Removes the record and the new files of a save that never committed; only
-// files of exactly those names are touched. The record goes first, and for
-// good, so that recovery can never find it naming files already removed.
+// Removes the record and everything an uncommitted change made; only files
+// and folders of exactly those names are touched. The record goes first, and
+// for good, so that recovery can never find it naming files already removed.
 std::optional<FileError> BookFiles::undo() const
 {
     const QString record = recordPath();
-    if (sys::Exists(record)) {
-        if (const int e = run(SaveStep::RemoveRecord, record, [&] { return sys::Remove(record); }))
+    if (hiddenFolderIsOurs() && sys::Exists(record)) {
+        if (const int e = steps_.run(SaveStep::RemoveRecord, record, [&] { return sys::Remove(record); }))
             return errorAt(record, e);
-        const QString hidden = FolderOf(record);
-        if (auto error = syncFolder(SaveStep::SyncRecordFolderAgain, hidden, false))
+        if (auto error = syncFolder(SaveStep::SyncRecordFolderAgain, FolderOf(record), false))
             return error;
     }
     std::set<QString> folders;
@@ -296,7 +263,7 @@ std::optional<FileError> BookFiles::undo() const
         const QString staged = NewVersionPath(ColumnDestination(columnPath(k)));
         if (!sys::Exists(staged))
             continue;
-        if (const int e = run(SaveStep::RemoveNew, staged, [&] { return sys::Remove(staged); }))
+        if (const int e = steps_.run(SaveStep::RemoveNew, staged, [&] { return sys::Remove(staged); }))
             return errorAt(staged, e);
         folders.insert(FolderOf(staged));
     }
@@ -304,111 +271,99 @@ std::optional<FileError> BookFiles::undo() const
         if (auto error = syncFolder(SaveStep::SyncBookFolder, folder, false))
             return error;
     }
+    QString path;
+    if (const int e = store().removeLeftovers(false, &path))
+        return errorAt(path, e);
     return std::nullopt;
 }
 
 std::optional<FileError> BookFiles::recover() const
 {
-    const QString record = recordPath();
-    if (!sys::Exists(record)) {
-        if (!hasUnfinishedSave())
+    if (hiddenFolderIsOurs()) {
+        int e = 0;
+        if (const auto record = ReadRecord(recordPath(), columns_, &e)) {
+            if (auto error = finish(*record))
+                return error;
+            QString path;
+            if (const int dropped = store().removeLeftovers(true, &path))
+                return errorAt(path, dropped, true);
             return std::nullopt;
-        return undo();
+        }
+        if (e != 0)
+            return errorAt(recordPath(), e);
     }
-    int e = 0;
-    if (const auto named = readRecord(&e))
-        return finish(*named);
-    if (e != 0)
-        return errorAt(record, e);
-    return undo();
-}
-
-std::optional<std::vector<int>> BookFiles::readRecord(int *error) const
-{
-    sys::File file;
-    QByteArray bytes;
-    int e = sys::OpenRegular(recordPath(), file);
-    if (e == 0)
-        e = sys::ReadAll(file, bytes);
-    if (error)
-        *error = e;
-    return e == 0 ? ParseRecord(bytes, columns_) : std::nullopt;
+    return hasUnfinishedSave() ? undo() : std::nullopt;
 }
 
 bool BookFiles::hasUnfinishedSave() const
 {
-    if (sys::Exists(recordPath()))
+    if (hiddenFolderIsOurs() && sys::Exists(recordPath()))
         return true;
     for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
         if (sys::Exists(NewVersionPath(ColumnDestination(columnPath(k)))))
             return true;
     }
-    return false;
+    return store().hasLeftovers();
 }
 
 std::optional<FileError> BookFiles::replace(const std::function<QByteArray(int column)> &bytesOf) const
 {
-    std::vector<int> all;
+    Change change;
     for (int k = 0; k < static_cast<int>(columns_.size()); ++k)
-        all.push_back(k);
-    return commit(all, [&](int k, QByteArray &bytes) {
+        change.replace.push_back(k);
+    change.bytesOf = [&](int k, QByteArray &bytes) {
         bytes = bytesOf(k);
         return 0;
-    });
-}
-
-std::optional<FileError> BookFiles::restorePrevious(QStringList *restored) const
-{
-    if (auto error = recover())
-        return error;
-    std::vector<int> kept;
-    for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
-        if (sys::Exists(previousPath(k)))
-            kept.push_back(k);
-    }
-    if (!kept.empty()) {
-        auto error = commit(kept, [this](int k, QByteArray &bytes) {
-            sys::File file;
-            const int e = sys::OpenRegular(previousPath(k), file);
-            return e != 0 ? e : sys::ReadAll(file, bytes);
-        });
-        if (error)
-            return error;
-    }
-    if (restored) {
-        restored->clear();
-        for (const int k : kept)
-            restored->append(columns_[static_cast<size_t>(k)].fileName);
-    }
-    return std::nullopt;
+    };
+    return commit(change);
 }
 
 std::optional<FileError> BookFiles::eraseFirst() const
 {
+    Change change;
+    change.kind = ChangeKind::Erase;
+    change.remove = {0};
+    return commit(change);
+}
+
+std::vector<KeptVersion> BookFiles::versions() const
+{
+    return store().list();
+}
+
+std::optional<FileError> BookFiles::restore(int number, int *restored) const
+{
     if (auto error = recover())
         return error;
-    const QString path = columnPath(0);
-    if (!sys::Exists(path))
-        return std::nullopt;
-    if (auto error = makeFolders())
-        return error;
-    // The whole book as it was is kept, not the first file alone: restoring
-    // must never put the erased first file beside older versions of the rest.
-    for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
-        const QString current = ColumnDestination(columnPath(k));
-        if (!sys::Exists(current))
-            continue;
-        if (auto error = keepPrevious(k, current))
-            return FileError{error->fileName, error->reason, error->code, false};
+    const VersionStore store = this->store();
+    const std::vector<KeptVersion> kept = store.list();
+    auto chosen = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (number == 0 ? it->manifest.has_value() : it->number == number)
+            chosen = it;
     }
-    const QString previousFolder = FolderOf(previousPath(0));
-    if (auto error = syncFolder(SaveStep::SyncPreviousFolder, previousFolder, false))
+    if (chosen == kept.end())
+        return errorAt(number == 0 ? store.root() : store.path(number), ENOENT);
+    // Every file is checked before anything is written: a version that
+    // does not match its manifest is never brought back, not even in part.
+    Change change;
+    change.kind = ChangeKind::Restore;
+    for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
+        QByteArray bytes;
+        const QString keptFile = store.path(chosen->number) + QLatin1Char('/') + columns_[static_cast<size_t>(k)].fileName;
+        if (const int e = store.readChecked(*chosen, k, bytes))
+            return errorAt(keptFile, e);
+        if (chosen->manifest->files[static_cast<size_t>(k)].present)
+            change.replace.push_back(k);
+        else
+            change.remove.push_back(k);
+    }
+    const KeptVersion version = *chosen;
+    change.bytesOf = [&](int k, QByteArray &bytes) { return store.readChecked(version, k, bytes); };
+    if (auto error = commit(change))
         return error;
-    if (const int e = run(SaveStep::RemoveFirst, path, [&] { return sys::Remove(path); }))
-        return errorAt(path, e);
-    const QString folder = FolderOf(path);
-    if (auto error = syncFolder(SaveStep::SyncBookFolder, folder, false))
-        return error;
+    if (restored)
+        *restored = version.number;
     return std::nullopt;
 }
 
@@ -420,11 +375,6 @@ std::optional<FileError> RecoverBook(const ColumnTable &columns, const QDir &dir
 bool HasUnfinishedSave(const ColumnTable &columns, const QDir &dir)
 {
     return BookFiles(columns, dir).hasUnfinishedSave();
-}
-
-std::optional<FileError> RestorePrevious(const ColumnTable &columns, const QDir &dir, QStringList *restored)
-{
-    return BookFiles(columns, dir).restorePrevious(restored);
 }
 
 }  // namespace orinote

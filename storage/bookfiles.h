@@ -2,6 +2,10 @@
 
 #include "bookcolumn.h"
 #include "columnfile.h"
+#include "hiddenfolder.h"
+#include "manifest.h"
+#include "savesteps.h"
+#include "versionstore.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -13,95 +17,65 @@
 
 namespace orinote {
 
-// The steps a save takes on disk, in order. A save is committed once its
-// record is on disk (SyncRecordFolder); from then on it is finished, by the
-// save itself or by the recovery that runs before the next use of the book.
-enum class SaveStep {
-    MakeFolder,
-    CreateNew,  // these four, and the four of the record, stay in this order
-    WriteNew,
-    SyncNew,
-    CloseNew,
-    SyncNewFolder,
-    CreateRecord,
-    WriteRecord,
-    SyncRecord,
-    CloseRecord,
-    SyncRecordFolder,
-    RemovePrevious,
-    KeepPrevious,
-    SyncPreviousFolder,
-    Replace,
-    SyncBookFolder,
-    RemoveRecord,
-    SyncRecordFolderAgain,
-    RemoveNew,  // undoing a save that was not committed
-    RemoveFirst,
-};
+struct CommitRecord;
 
-// Called before every step with the path it works on. A non-zero result is
-// taken as that step failing with that error code, and the step is not run.
-using StepHook = std::function<int(SaveStep step, const QString &path)>;
-
-// The hidden folder inside a book folder that holds the commit records and,
-// in "previous", the version each column file had before it was last
-// replaced or erased.
-inline QString HiddenFolderName()
-{
-    return QStringLiteral(".orinote");
-}
-
-// The column files of one book in one folder, changed only all together.
+// The column files of one book in one folder, changed only all together,
+// each change keeping the book as it was as one whole version.
 //
-// A save writes every new column file beside the file it replaces (a hidden
-// ".NAME.orinote-new") and syncs it, then writes and syncs a record naming
-// the files (".orinote/FIRST.commit") and syncs its folder: that is the
-// commit. Then each replaced file is linked into .orinote/previous, and each
-// new file is renamed over its column file; the folders are synced and the
-// record removed. Recovery finishes a save whose record is whole and undoes
-// any other.
+// A change writes every new column file beside the file it replaces (a
+// hidden ".NAME.orinote-new") and syncs it; links the current files into a
+// new version folder with their manifest and syncs that; then writes and
+// syncs a record naming all of it (".orinote/FIRST.commit"): that is the
+// commit. Then the version is published, each new file renamed over its
+// column file, any file the change removes unlinked, the folders synced and
+// the record removed. Recovery finishes a change whose record is whole and
+// undoes any other.
 class BookFiles {
 public:
     BookFiles(const ColumnTable &columns, const QDir &folder, StepHook hook = {});
 
-    // Finishes a committed save, or removes what an uncommitted one left.
+    // Finishes a committed change, or removes what an uncommitted one left.
     std::optional<FileError> recover() const;
     bool hasUnfinishedSave() const;
 
-    // Replaces every column file k by bytesOf(k), all or nothing.
+    // Replaces every column file k by bytesOf(k), all or nothing. Files
+    // whose bytes would not change are left as they are; when none would,
+    // nothing is written and no version is kept.
     std::optional<FileError> replace(const std::function<QByteArray(int column)> &bytesOf) const;
 
-    // Keeps every column file as its previous version, then removes the first.
+    // Removes the first column's file, keeping the whole book as a version.
     std::optional<FileError> eraseFirst() const;
 
-    // Puts the previous versions back in place, all or nothing; the files
-    // they replace become the previous versions. restored gets their names.
-    std::optional<FileError> restorePrevious(QStringList *restored = nullptr) const;
+    // Brings version number back (0: the newest), all or nothing, after
+    // checking its files against its manifest; the book it replaces becomes
+    // a version too. restored gets the number brought back.
+    std::optional<FileError> restore(int number, int *restored = nullptr) const;
+
+    std::vector<KeptVersion> versions() const;
 
     QString columnPath(int column) const;
-    QString previousPath(int column) const;
     QString recordPath() const;
+    VersionStore store() const { return VersionStore(columns_, folder_, steps_); }
 
 private:
-    class Steps;
-    std::optional<FileError> commit(const std::vector<int> &columns,
-                                    const std::function<int(int column, QByteArray &bytes)> &bytesOf) const;
-    std::optional<FileError> finish(const std::vector<int> &columns) const;
+    struct Change {
+        ChangeKind kind = ChangeKind::Save;
+        std::vector<int> replace;
+        std::vector<int> remove;
+        std::function<int(int column, QByteArray &bytes)> bytesOf;
+    };
+    std::optional<FileError> commit(const Change &change) const;
+    std::optional<FileError> finish(const CommitRecord &record) const;
     std::optional<FileError> undo() const;
-    // The columns a whole record names; nothing if there is none or it is torn.
-    std::optional<std::vector<int>> readRecord(int *error = nullptr) const;
-    std::optional<FileError> makeFolders() const;
-    std::optional<FileError> keepPrevious(int column, const QString &current) const;
+    std::optional<FileError> makeFolder(const QString &path) const;
     std::optional<FileError> checkReplaceable(int column, int &mode) const;
     std::optional<FileError> syncFolder(SaveStep step, const QString &folder, bool committed) const;
     FileError errorAt(const QString &path, int code, bool committed = false) const;
-    int run(SaveStep step, const QString &path, const std::function<int()> &call) const;
-    // Creates, writes, syncs and closes path, each as its own step.
-    int writeSynced(const QString &path, int mode, QByteArrayView bytes, SaveStep firstStep) const;
+    bool hiddenFolderIsOurs() const;
 
     const ColumnTable &columns_;
     QDir folder_;
-    StepHook hook_;
+    StepRunner steps_;
 };
 
 // Where a column file's bytes really go: the file itself, or what its
@@ -112,6 +86,5 @@ QString NewVersionPath(const QString &destination);
 
 std::optional<FileError> RecoverBook(const ColumnTable &columns, const QDir &dir);
 bool HasUnfinishedSave(const ColumnTable &columns, const QDir &dir);
-std::optional<FileError> RestorePrevious(const ColumnTable &columns, const QDir &dir, QStringList *restored);
 
 }  // namespace orinote

@@ -26,6 +26,8 @@ QString FileReason(int error)
     case EISDIR:
     case sys::kNotRegularFile:
         return QStringLiteral("通常のファイルではありません");
+    case sys::kNotOurs:
+        return QStringLiteral("オリノートが作ったものではありません (次の起動のときに名前を変えて残します)");
     default:
         return sys::ErrorText(error);
     }

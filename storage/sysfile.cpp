@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +161,7 @@ int Status(const QString &path, FileStatus &out)
     out.exists = true;
     out.regular = S_ISREG(st.st_mode);
     out.mode = st.st_mode & 07777;
+    out.modified = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     return 0;
 }
 
@@ -225,6 +227,95 @@ int Link(const QString &from, const QString &to)
 bool CannotLink(int error)
 {
     return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+int KindOf(const QString &path, Kind &out)
+{
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0) {
+        out = Kind::Missing;
+        return errno == ENOENT ? 0 : errno;
+    }
+    out = S_ISREG(st.st_mode)   ? Kind::Regular
+          : S_ISDIR(st.st_mode) ? Kind::Folder
+          : S_ISLNK(st.st_mode) ? Kind::Symlink
+                                : Kind::Other;
+    return 0;
+}
+
+int OpenOwnRegular(const QString &path, File &out)
+{
+    const QByteArray name = Native(path);
+    File file(Retrying([&] { return ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
+    if (!file.isOpen())
+        return errno;
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return kNotRegularFile;
+    out = std::move(file);
+    return 0;
+}
+
+int ReadAtMost(const File &file, qsizetype limit, QByteArray &out)
+{
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return errno;
+    if (st.st_size > limit)
+        return EFBIG;
+    out.resize(limit + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        const ssize_t got = Retrying(
+            [&] { return ::read(file.fd(), out.data() + filled, static_cast<size_t>(limit + 1 - filled)); });
+        if (got < 0) {
+            out.clear();
+            return errno;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+        if (filled > limit) {
+            out.clear();
+            return EFBIG;
+        }
+    }
+    out.resize(filled);
+    return 0;
+}
+
+int RemoveFolder(const QString &path)
+{
+    if (::rmdir(Native(path).constData()) == 0 || errno == ENOENT)
+        return 0;
+    return errno;
+}
+
+int ListFolder(const QString &path, QStringList &names)
+{
+    names.clear();
+    const int fd = Retrying(
+        [&] { return ::open(Native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd < 0)
+        return errno;
+    DIR *folder = ::fdopendir(fd);
+    if (!folder) {
+        const int e = errno;
+        ::close(fd);
+        return e;
+    }
+    errno = 0;
+    while (const dirent *entry = ::readdir(folder)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            names.append(QFile::decodeName(name));
+        errno = 0;
+    }
+    const int e = errno;
+    ::closedir(folder);
+    return e;
 }
 
 QString ErrorText(int error)

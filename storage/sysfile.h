@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 // The few file-system calls the book files need, each reporting the system's
 // error code (0 for success). Everything platform-specific stays in here.
@@ -36,11 +37,14 @@ private:
 // Returned for a path that names something other than a regular file (a
 // folder, a FIFO, a socket, a device).
 constexpr int kNotRegularFile = -1;
+// Returned for something in the program's hidden folder that it did not make.
+constexpr int kNotOurs = -2;
 
 struct FileStatus {
     bool exists = false;
     bool regular = false;
     unsigned mode = 0;  // permission bits
+    qint64 modified = 0;  // ms since the epoch
 };
 
 // Opens a regular file for reading without ever blocking: a FIFO or device is
@@ -72,6 +76,20 @@ int Remove(const QString &path);      // a missing file is no error
 int Link(const QString &from, const QString &to);
 // Whether a failed Link means the file system cannot link, so copy instead.
 bool CannotLink(int error);
+
+// --- Inside the program's own hidden folder nothing is followed or waited on.
+
+enum class Kind { Missing, Regular, Folder, Symlink, Other };
+// What path itself is, without following a symlink there.
+int KindOf(const QString &path, Kind &out);
+// Opens a regular file for reading, refusing a symlink (ELOOP) and anything
+// that is not a regular file, without ever blocking.
+int OpenOwnRegular(const QString &path, File &out);
+// Reads the whole file, or fails with EFBIG when it holds more than limit bytes.
+int ReadAtMost(const File &file, qsizetype limit, QByteArray &out);
+int RemoveFolder(const QString &path);  // an empty folder; a missing one is no error
+// The names in a folder, "." and ".." left out.
+int ListFolder(const QString &path, QStringList &names);
 
 // The system's own text for an error code.
 QString ErrorText(int error);

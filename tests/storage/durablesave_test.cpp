@@ -1,7 +1,4 @@
-#include "book.h"
-#include "bookfiles.h"
-#include "booktables.h"
-#include "filebytes.h"
+#include "bookfolder.h"
 #include "filereason.h"
 #include "folderlock.h"
 #include "scopedtmpfs.h"
@@ -20,114 +17,67 @@
 
 namespace orinote {
 namespace {
-
+using test::BookFolder;
+using test::Crash;
 using test::ReadBytes;
 using test::ScopedTmpfs;
 using test::SnapshotDir;
 using test::WriteBytes;
 
-// Thrown from a step hook: the save stops there as if the process died.
-struct Crash {};
-
 using Step = std::pair<SaveStep, QString>;
 
-QStringList Values(const QString &generation, int column, int rows)
-{
-    QStringList values;
-    for (int i = 0; i < rows; ++i)
-        values << QStringLiteral("%1-%2-%3").arg(generation).arg(column).arg(i);
-    return values;
-}
-
-// A book folder holding a two-row "old" book, and a three-row "new" one ready
-// to be saved over it.
-class BookFolder {
-public:
-    explicit BookFolder(const ColumnTable &columns = MainBookColumns(), QString path = QString())
-        : columns_(columns), path_(path.isEmpty() ? dir_.path() : path)
-    {
-        for (int k = 0; k < count(); ++k)
-            WriteBytes(file(k), oldBytes(k));
-    }
-
-    int count() const { return static_cast<int>(columns_.size()); }
-    QString path() const { return path_; }
-    QString file(int k) const { return path_ + QLatin1Char('/') + columns_[static_cast<size_t>(k)].fileName; }
-    QString previous(int k) const
-    {
-        return path_ + QStringLiteral("/.orinote/previous/") + columns_[static_cast<size_t>(k)].fileName;
-    }
-    QByteArray oldBytes(int k) const { return EncodeColumn(Values(QStringLiteral("old"), k, 2)); }
-    QByteArray newBytes(int k) const { return EncodeColumn(Values(QStringLiteral("new"), k, 3)); }
-
-    std::unique_ptr<Book> newBook(StepHook hook = {}) const
-    {
-        auto book = std::make_unique<Book>(columns_, QDir(path_));
-        for (int i = 0; i < 3; ++i) {
-            QStringList row;
-            for (int k = 0; k < count(); ++k)
-                row << Values(QStringLiteral("new"), k, 3)[i];
-            book->appendRow(row);
-        }
-        book->setStepHook(std::move(hook));
-        return book;
-    }
-
-    // "old", "new" or "mixed": what the column files hold as a whole.
-    std::string state() const
-    {
-        int olds = 0, news = 0;
-        for (int k = 0; k < count(); ++k) {
-            const QByteArray bytes = ReadBytes(file(k));
-            olds += bytes == oldBytes(k);
-            news += bytes == newBytes(k);
-        }
-        return olds == count() ? "old" : news == count() ? "new" : "mixed";
-    }
-
-    // Everything in the folder that is neither a column file nor where the
-    // program keeps its lock and previous versions.
-    QStringList strays() const
-    {
-        QStringList allowed{QStringLiteral(".orinote"), QStringLiteral(".orinote/previous"),
-                            QStringLiteral(".orinote/lock")};
-        for (const BookColumn &c : MainBookColumns())
-            allowed << c.fileName << QStringLiteral(".orinote/previous/") + c.fileName;
-        for (const BookColumn &c : SecondStageColumns())
-            allowed << c.fileName << QStringLiteral(".orinote/previous/") + c.fileName;
-        QStringList found;
-        QDirIterator it(path_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString name = QDir(path_).relativeFilePath(it.next());
-            if (!allowed.contains(name))
-                found << name;
-        }
-        return found;
-    }
-
-private:
-    QTemporaryDir dir_;
-    const ColumnTable &columns_;
-    QString path_;
+// The three changes a book goes through, each from the book as it stands
+// before to the book it makes.
+struct Change {
+    const char *name;
+    std::string before;
+    std::string after;
+    std::function<void(const BookFolder &)> prepare;
+    std::function<std::optional<FileError>(const BookFolder &, StepHook)> run;
 };
 
-// Every step of a save that goes through, in order.
-std::vector<Step> StepsOfASave()
+const std::vector<Change> &Changes()
+{
+    static const std::vector<Change> changes{
+        {"save", "old", "new", [](const BookFolder &) {},
+         [](const BookFolder &folder, StepHook hook) { return folder.newBook(std::move(hook))->save(); }},
+        {"erase", "old", "erased", [](const BookFolder &) {},
+         [](const BookFolder &folder, StepHook hook) {
+             Book book(folder.columns(), folder.dir());
+             book.setStepHook(std::move(hook));
+             return book.erase();
+         }},
+        // The new book was saved over the old one, which is version 1.
+        {"restore", "new", "old", [](const BookFolder &folder) { folder.newBook()->save(); },
+         [](const BookFolder &folder, StepHook hook) { return folder.files(std::move(hook)).restore(1); }},
+    };
+    return changes;
+}
+
+std::vector<Step> StepsOf(const Change &change)
 {
     BookFolder folder;
+    change.prepare(folder);
     std::vector<Step> steps;
-    folder.newBook([&](SaveStep step, const QString &path) {
-                  steps.emplace_back(step, QDir(folder.path()).relativeFilePath(path));
-                  return 0;
-              })
-        ->save();
+    change.run(folder, [&](SaveStep step, const QString &path) {
+        steps.emplace_back(step, QDir(folder.path()).relativeFilePath(path));
+        return 0;
+    });
     return steps;
 }
 
 size_t IndexOf(const std::vector<Step> &steps, SaveStep step)
 {
     for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].first == step)
+            return i;
+    }
+    return steps.size();
+}
+
+size_t LastIndexOf(const std::vector<Step> &steps, SaveStep step)
+{
+    for (size_t i = steps.size(); i-- > 0;) {
         if (steps[i].first == step)
             return i;
     }
@@ -142,88 +92,107 @@ std::string Describe(const std::vector<Step> &steps, size_t i)
                             : "after the last step";
 }
 
-TEST(DurableSave, TakesEveryStepInItsOrder)
+// After recovery the book is the one before or the one after, never mixed,
+// nothing is left behind, every version matches its manifest, and bringing
+// back any version gives a whole book again.
+void ExpectWholeAfterRecovery(const BookFolder &folder, const Change &change, const std::string &expected)
 {
-    const std::vector<Step> steps = StepsOfASave();
-    // Every new file is on disk before the record, the record before any
-    // replacement, the previous versions before the first replacement.
-    const size_t record = IndexOf(steps, SaveStep::WriteRecord);
-    const size_t committed = IndexOf(steps, SaveStep::SyncRecordFolder);
-    const size_t kept = IndexOf(steps, SaveStep::SyncPreviousFolder);
-    const size_t replaced = IndexOf(steps, SaveStep::Replace);
-    ASSERT_LT(committed, steps.size());
-    EXPECT_LT(record, committed);
-    EXPECT_LT(committed, kept);
-    EXPECT_LT(kept, replaced);
-    size_t syncs = 0;
-    for (size_t i = 0; i < record; ++i)
-        syncs += steps[i].first == SaveStep::SyncNew;
-    EXPECT_EQ(syncs, 7u);
-    EXPECT_EQ(steps.back().first, SaveStep::SyncRecordFolderAgain);
+    EXPECT_FALSE(RecoverBook(folder.columns(), folder.dir()).has_value());
+    EXPECT_EQ(folder.state(), expected);
+    EXPECT_EQ(folder.strays(), QStringList());
+    EXPECT_FALSE(HasUnfinishedSave(folder.columns(), folder.dir()));
+    EXPECT_TRUE(folder.historyIsWhole());
+    if (expected == change.after) {
+        // The book the change replaced is the newest version.
+        ASSERT_FALSE(folder.files().restore(0).has_value());
+        EXPECT_EQ(folder.state(), change.before);
+    }
+    for (const KeptVersion &version : folder.files().versions()) {
+        ASSERT_FALSE(folder.files().restore(version.number).has_value()) << version.number;
+        EXPECT_NE(folder.state(), "mixed") << "version " << version.number;
+    }
+    EXPECT_TRUE(folder.historyIsWhole());
+    EXPECT_EQ(folder.strays(), QStringList());
 }
 
-// A process killed at any step leaves a book that recovery makes wholly old
-// (the record was not yet written) or wholly new, with nothing left behind.
-TEST(DurableSave, AKillAtAnyStepLeavesTheBookWhole)
+TEST(DurableSave, EveryChangeTakesItsStepsInOrder)
 {
-    const std::vector<Step> steps = StepsOfASave();
-    const size_t recordWritten = IndexOf(steps, SaveStep::WriteRecord) + 1;
-    for (size_t stop = 0; stop <= steps.size(); ++stop) {
-        SCOPED_TRACE(Describe(steps, stop));
-        BookFolder folder;
-        size_t calls = 0;
-        auto book = folder.newBook([&](SaveStep, const QString &) {
-            if (calls++ == stop)
-                throw Crash{};
-            return 0;
-        });
-        if (stop < steps.size()) {
-            EXPECT_THROW(book->save(), Crash);
-        } else {
-            EXPECT_FALSE(book->save().has_value());
-        }
+    for (const Change &change : Changes()) {
+        SCOPED_TRACE(change.name);
+        const std::vector<Step> steps = StepsOf(change);
+        // Every new file and the whole version are on disk before the record,
+        // the record before anything is replaced or removed.
+        const size_t record = IndexOf(steps, SaveStep::WriteRecord);
+        const size_t committed = IndexOf(steps, SaveStep::SyncRecordFolder);
+        ASSERT_LT(committed, steps.size());
+        EXPECT_LT(record, committed);
+        if (const size_t lastNew = LastIndexOf(steps, SaveStep::SyncNew); lastNew < steps.size())
+            EXPECT_LT(lastNew, record);
+        EXPECT_LT(IndexOf(steps, SaveStep::SyncVersions), record);
+        EXPECT_LT(committed, IndexOf(steps, SaveStep::PublishVersion));
+        EXPECT_LT(committed, std::min(IndexOf(steps, SaveStep::Replace), IndexOf(steps, SaveStep::RemoveColumn)));
+        size_t kept = 0;
+        for (const Step &step : steps)
+            kept += step.first == SaveStep::KeepInVersion;
+        EXPECT_EQ(kept, 7u) << "the whole book is kept";
+        EXPECT_EQ(steps.back().first, SaveStep::SyncRecordFolderAgain);
+    }
+}
 
-        EXPECT_FALSE(RecoverBook(MainBookColumns(), QDir(folder.path())).has_value());
-
-        EXPECT_EQ(folder.state(), stop >= recordWritten ? "new" : "old");
-        EXPECT_EQ(folder.strays(), QStringList());
-        EXPECT_FALSE(HasUnfinishedSave(MainBookColumns(), QDir(folder.path())));
-        if (folder.state() == "new") {
-            for (int k = 0; k < folder.count(); ++k)
-                EXPECT_EQ(ReadBytes(folder.previous(k)), folder.oldBytes(k)) << "previous of column " << k;
+// A process killed at any step leaves a book that recovery makes wholly the
+// one before (the record was not yet written) or wholly the one after.
+TEST(DurableSave, AKillAtAnyStepOfAnyChangeLeavesTheBookAndItsHistoryWhole)
+{
+    for (const Change &change : Changes()) {
+        const std::vector<Step> steps = StepsOf(change);
+        const size_t recordWritten = IndexOf(steps, SaveStep::WriteRecord) + 1;
+        for (size_t stop = 0; stop <= steps.size(); ++stop) {
+            SCOPED_TRACE(std::string(change.name) + " " + Describe(steps, stop));
+            BookFolder folder;
+            change.prepare(folder);
+            size_t calls = 0;
+            const StepHook crash = [&](SaveStep, const QString &) {
+                if (calls++ == stop)
+                    throw Crash{};
+                return 0;
+            };
+            if (stop < steps.size()) {
+                EXPECT_THROW(change.run(folder, crash), Crash);
+            } else {
+                EXPECT_FALSE(change.run(folder, crash).has_value());
+            }
+            ExpectWholeAfterRecovery(folder, change, stop >= recordWritten ? change.after : change.before);
         }
     }
 }
 
 // A step that fails is reported with its file and a true reason, and says
-// whether the save was committed; either way the book is whole.
+// whether the change was committed; either way the book is whole.
 TEST(DurableSave, AFailureAtAnyStepTellsWhatBecameOfTheBook)
 {
-    const std::vector<Step> steps = StepsOfASave();
-    const size_t committed = IndexOf(steps, SaveStep::SyncRecordFolder) + 1;
-    for (size_t failing = 0; failing < steps.size(); ++failing) {
-        SCOPED_TRACE(Describe(steps, failing));
-        BookFolder folder;
-        size_t calls = 0;
-        auto book = folder.newBook([&](SaveStep, const QString &) { return calls++ == failing ? EIO : 0; });
+    for (const Change &change : Changes()) {
+        const std::vector<Step> steps = StepsOf(change);
+        const size_t committed = IndexOf(steps, SaveStep::SyncRecordFolder) + 1;
+        for (size_t failing = 0; failing < steps.size(); ++failing) {
+            SCOPED_TRACE(std::string(change.name) + " " + Describe(steps, failing));
+            BookFolder folder;
+            change.prepare(folder);
+            size_t calls = 0;
+            const auto error =
+                change.run(folder, [&](SaveStep, const QString &) { return calls++ == failing ? EIO : 0; });
 
-        const auto error = book->save();
-
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->code, EIO);
-        EXPECT_EQ(error->reason, FileReason(EIO));
-        EXPECT_FALSE(error->fileName.isEmpty());
-        EXPECT_EQ(error->committed, failing >= committed);
-        if (!error->committed) {
-            EXPECT_EQ(folder.state(), "old");
-            EXPECT_EQ(folder.strays(), QStringList());
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->code, EIO);
+            EXPECT_EQ(error->reason, FileReason(EIO));
+            EXPECT_FALSE(error->fileName.isEmpty());
+            EXPECT_EQ(error->committed, failing >= committed);
+            if (!error->committed) {
+                EXPECT_EQ(folder.state(), change.before);
+                EXPECT_EQ(folder.strays(), QStringList());
+            }
+            // The next use of the book finishes what was committed.
+            ExpectWholeAfterRecovery(folder, change, error->committed ? change.after : change.before);
         }
-        // The next use of the book finishes what was committed.
-        Book reloaded(MainBookColumns(), QDir(folder.path()));
-        EXPECT_FALSE(reloaded.load().unrecovered.has_value());
-        EXPECT_EQ(folder.state(), error->committed ? "new" : "old");
-        EXPECT_EQ(reloaded.values(0).size(), error->committed ? 3 : 2);
-        EXPECT_EQ(folder.strays(), QStringList());
     }
 }
 
@@ -250,7 +219,7 @@ TEST(DurableSave, RecoveryTrustsOnlyAWholeRecordAndRemovesOnlyItsOwnFiles)
         SCOPED_TRACE(c.what);
         BookFolder folder;
         const QDir dir(folder.path());
-        ASSERT_TRUE(dir.mkpath(".orinote/previous"));
+        ASSERT_TRUE(dir.mkpath(".orinote"));
         for (int k = 0; k < folder.count(); ++k)
             WriteBytes(NewVersionPath(folder.file(k)), folder.newBytes(k));
         if (!c.record.isEmpty())
@@ -278,7 +247,7 @@ TEST(DurableSave, TheTwoBooksOfAFolderRecoverApart)
     BookFolder main;
     BookFolder second(SecondStageColumns(), main.path());
     // The main book's save dies half way through its replacements.
-    const std::vector<Step> steps = StepsOfASave();
+    const std::vector<Step> steps = StepsOf(Changes().front());
     const size_t midway = IndexOf(steps, SaveStep::Replace) + 3;
     size_t calls = 0;
     EXPECT_THROW(main.newBook([&](SaveStep, const QString &) {
@@ -360,77 +329,6 @@ TEST(DurableSave, AFifoInPlaceOfAColumnFileNeverBlocks)
     EXPECT_EQ(error->reason, QStringLiteral("通常のファイルではありません"));
 }
 
-// The previous version of each file is there to copy back after a load that
-// stopped early and a save, and after an erase.
-TEST(DurableSave, KeepsThePreviousVersionOfEveryReplacedOrErasedFile)
-{
-    BookFolder folder;
-    QFile::remove(folder.file(1));
-    Book book(MainBookColumns(), QDir(folder.path()));
-    EXPECT_EQ(book.load().columnsRead, 1);
-    book.appendRow({"a", "b", "c", "d", "e", "f", "g"});
-    ASSERT_FALSE(book.save().has_value());
-    EXPECT_EQ(ReadBytes(folder.file(2)), QByteArray("\"c\"\r\n\"\"\r\n\"\"\r\n")) << "later columns were padded";
-    for (int k = 0; k < folder.count(); ++k)
-        EXPECT_EQ(ReadBytes(folder.previous(k)), k == 1 ? QByteArray("<missing>") : folder.oldBytes(k)) << k;
-
-    // Erase keeps the whole book it erased, the files it leaves in place too.
-    std::vector<QByteArray> saved;
-    for (int k = 0; k < folder.count(); ++k)
-        saved.push_back(ReadBytes(folder.file(k)));
-    ASSERT_FALSE(book.erase().has_value());
-    EXPECT_FALSE(QFile::exists(folder.file(0)));
-    for (int k = 0; k < folder.count(); ++k)
-        EXPECT_EQ(ReadBytes(folder.previous(k)), saved[static_cast<size_t>(k)]) << k;
-    EXPECT_EQ(ReadBytes(folder.file(2)), saved[2]);
-    EXPECT_EQ(folder.strays(), QStringList());
-}
-
-TEST(DurableSave, RestoreBringsThePreviousVersionsBackAndUndoesItself)
-{
-    BookFolder folder;
-    auto book = folder.newBook();
-    ASSERT_FALSE(book->save().has_value());
-    ASSERT_EQ(folder.state(), "new");
-    const QDir dir(folder.path());
-
-    QStringList restored;
-    ASSERT_FALSE(RestorePrevious(MainBookColumns(), dir, &restored).has_value());
-    EXPECT_EQ(restored.size(), folder.count());
-    EXPECT_EQ(folder.state(), "old");
-
-    ASSERT_FALSE(RestorePrevious(MainBookColumns(), dir, &restored).has_value());
-    EXPECT_EQ(folder.state(), "new");
-    EXPECT_EQ(folder.strays(), QStringList());
-}
-
-// Two saves, then Erase: restoring gives back the second save whole, never
-// its first file beside the first save's other files.
-TEST(DurableSave, RestoreAfterEraseGivesBackTheErasedBookWhole)
-{
-    BookFolder folder;
-    auto second = folder.newBook();
-    ASSERT_FALSE(second->save().has_value());  // previous: old; current: new
-    ASSERT_FALSE(second->erase().has_value());
-
-    ASSERT_FALSE(RestorePrevious(MainBookColumns(), QDir(folder.path()), nullptr).has_value());
-    EXPECT_EQ(folder.state(), "new");
-}
-
-TEST(DurableSave, EraseThenSaveCanStillBeRestoredWhole)
-{
-    BookFolder folder;
-    Book book(MainBookColumns(), QDir(folder.path()));
-    book.load();
-    ASSERT_FALSE(book.erase().has_value());
-    Book restarted(MainBookColumns(), QDir(folder.path()));
-    restarted.load();  // finds no first file: comes up empty
-    restarted.appendRow({"x", "x", "x", "x", "x", "x", "x"});
-    ASSERT_FALSE(restarted.save().has_value());
-
-    ASSERT_FALSE(RestorePrevious(MainBookColumns(), QDir(folder.path()), nullptr).has_value());
-    EXPECT_EQ(folder.state(), "old");
-}
 
 // Whether a FolderLock in another process could take the folder.
 FolderLock::State StateInAnotherProcess(const QString &dir)
