@@ -65,7 +65,16 @@ TEST_F(FolderTest, CheckFindsWhatIsWrongAndOnlyThat)
         {"a missing column", [](const QDir &d) { QFile::remove(d.filePath("net4.data")); }, 1,
          {"net4.data  ありません", "「net4.data」がありません"}},
         {"erased", [](const QDir &d) { Book(MainBookColumns(), d).erase(); }, 0,
-         {"消去された状態", "以前の版があります: net.data"}},
+         {"消去された状態", "以前の版が 1 個あります"}},
+        {"a damaged version",
+         [](const QDir &d) {
+             Book book(MainBookColumns(), d);
+             book.load();
+             book.appendRow({"d", "d@x", "", "", "", "", ""});
+             book.save();
+             QFile(d.filePath(".orinote/versions/net.data/000001/net3.data")).resize(2);
+         },
+         1, {"以前の版 000001 は、ファイルが記録と合わないので戻せません", "net.data  4 行"}},
         {"an unfinished save",
          [](const QDir &d) {
              WriteBytes(NewVersionPath(ColumnDestination(d.filePath("net2.data"))), "\"half");
@@ -106,8 +115,10 @@ TEST_F(FolderTest, RestoreBringsThePreviousVersionBackAndASecondUndoesIt)
 
     const test::CliRun restored = restore();
     ASSERT_EQ(restored.code, 0) << restored.err.toStdString();
-    EXPECT_TRUE(restored.outText().contains(QStringLiteral("メイン: 以前の版に戻しました: net.data、net2.data")));
-    EXPECT_TRUE(restored.outText().contains(QStringLiteral("SecondStage: 戻せる以前の版はありません")));
+    EXPECT_TRUE(restored.outText().contains(QStringLiteral("メイン: 以前の版に戻しました:\n  000001  ")))
+        << restored.outText().toStdString();
+    EXPECT_TRUE(restored.outText().contains(QStringLiteral("1 行"))) << restored.outText().toStdString();
+    EXPECT_TRUE(restored.err.contains(QStringLiteral("SecondStage: 戻せる以前の版はありません")));
     EXPECT_EQ(columnFiles(), first);
 
     ASSERT_EQ(restore().code, 0);
@@ -146,28 +157,62 @@ TEST_F(FolderTest, RestoreUndoesAnErase)
     EXPECT_EQ(check().code, 0);
 }
 
-// A save after a load that stopped at a missing file keeps no previous
-// version of that file, so the one left there is older: putting them all
-// back would misalign the book.
-TEST_F(FolderTest, RestoreRefusesPreviousVersionsThatDoNotLineUp)
+// A save after a load that stopped at a missing file keeps the whole book
+// as it was, the missing file included: restore gives exactly that back.
+TEST_F(FolderTest, RestoreBringsBackTheBookAsItWasAroundAMissingFile)
 {
     save({"v1"});
     save({"v1", "v2"});
     QFile::remove(file("net2.data"));
+    auto before = columnFiles();
     Book book(MainBookColumns(), QDir(dir.path()));
     ASSERT_EQ(book.load().columnsRead, 1);
     ASSERT_FALSE(book.appendRow({"v3", "v3@x", "", "", "", "", ""}).has_value());
     ASSERT_FALSE(book.save().has_value());
-    const auto before = SnapshotDir(dir.path());
-    const auto hiddenBefore = SnapshotDir(file(HiddenFolderName() + "/previous"));
 
     const test::CliRun run = RunCli({"--dir", dir.path(), "restore", "--book", "main"});
 
-    EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("「net.data」2 行、「net2.data」1 行"))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral(".orinote/previous/")));
-    EXPECT_EQ(SnapshotDir(dir.path()), before);
-    EXPECT_EQ(SnapshotDir(file(HiddenFolderName() + "/previous")), hiddenBefore);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.outText().contains(QStringLiteral("ないファイル: net2.data"))) << run.outText().toStdString();
+    EXPECT_EQ(columnFiles(), before);
+}
+
+TEST_F(FolderTest, VersionsListsEachBookAndRestoreTakesANumber)
+{
+    save({"v1"});
+    save({"v1", "v2"});
+    save({"v1", "v2", "v3"});
+
+    const test::CliRun listed = RunCli({"--dir", dir.path(), "versions"});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_TRUE(listed.outText().contains(QStringLiteral("メイン: 以前の版 2 個 (古い順)"))) << listed.outText().toStdString();
+    EXPECT_TRUE(listed.outText().contains(QStringLiteral("  000001  "))) << listed.outText().toStdString();
+    EXPECT_TRUE(listed.outText().contains(QStringLiteral("の保存で置き換え  1 行")));
+    EXPECT_TRUE(listed.outText().contains(QStringLiteral("SecondStage: 保存してある以前の版はありません。")));
+
+    const test::CliRun run = RunCli({"--dir", dir.path(), "restore", "1", "--book", "main"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    Book book(MainBookColumns(), QDir(dir.path()));
+    book.load();
+    EXPECT_EQ(book.values(0), QStringList({"v1"}));
+
+    struct Usage {
+        QStringList arguments;
+        const char *says;
+    };
+    const Usage usages[] = {
+        {{"restore", "1"}, "--book main か --book second も指定してください"},
+        {{"restore", "x1", "--book", "main"}, "版の番号が正しくありません: x1"},
+        {{"restore", "0", "--book", "main"}, "版の番号が正しくありません: 0"},
+    };
+    for (const Usage &u : usages) {
+        const test::CliRun wrong = RunCli(QStringList{"--dir", dir.path()} + u.arguments);
+        EXPECT_EQ(wrong.code, 2);
+        EXPECT_TRUE(wrong.err.contains(QString::fromUtf8(u.says))) << wrong.err.toStdString();
+    }
+    const test::CliRun absent = RunCli({"--dir", dir.path(), "restore", "99", "--book", "main"});
+    EXPECT_EQ(absent.code, 1);
+    EXPECT_TRUE(absent.err.contains(QStringLiteral("000099"))) << absent.err.toStdString();
 }
 
 TEST_F(FolderTest, RestoreWithNothingToBringBackFails)
@@ -176,7 +221,7 @@ TEST_F(FolderTest, RestoreWithNothingToBringBackFails)
     const auto before = columnFiles();
     const test::CliRun run = RunCli({"--dir", dir.path(), "restore", "--book", "second"});
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.outText().contains(QStringLiteral("SecondStage: 戻せる以前の版はありません")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("SecondStage: 戻せる以前の版はありません")));
     EXPECT_EQ(columnFiles(), before);
 }
 
@@ -186,14 +231,14 @@ TEST_F(FolderTest, RestoreRefusesWhileAnotherProgramHoldsTheFolder)
     save({"v2"});
     const FolderLock window{QDir(dir.path())};
     const auto before = SnapshotDir(dir.path());
-    const auto hiddenBefore = SnapshotDir(file(HiddenFolderName() + "/previous"));
+    const auto hiddenBefore = SnapshotDir(file(HiddenFolderName() + "/versions/net.data"));
 
     const test::CliRun run = restore();
 
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("使っています"))) << run.err.toStdString();
     EXPECT_EQ(SnapshotDir(dir.path()), before);
-    EXPECT_EQ(SnapshotDir(file(HiddenFolderName() + "/previous")), hiddenBefore);
+    EXPECT_EQ(SnapshotDir(file(HiddenFolderName() + "/versions/net.data")), hiddenBefore);
 }
 
 }  // namespace

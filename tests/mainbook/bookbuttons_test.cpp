@@ -203,8 +203,8 @@ TEST_F(BookButtonsTest, EraseDeletesOnlyTheFirstFile)
     files.erase(QStringLiteral("net.data"));
     files[QStringLiteral(".orinote")] = "<dir>";
     EXPECT_EQ(SnapshotDir(dir_.path()), files);
-    EXPECT_EQ(ReadBytes(dir_.filePath(QStringLiteral(".orinote/previous/net.data"))), QByteArray("\"a\"\r\n"))
-        << "the erased file is kept as its previous version";
+    EXPECT_EQ(ReadBytes(dir_.filePath(QStringLiteral(".orinote/versions/net.data/000001/net.data"))), QByteArray("\"a\"\r\n"))
+        << "the erased book is kept as a version";
     EXPECT_EQ(values(1), QStringList({"a"})) << "the window still shows every entry";
 
     click(QStringLiteral("Command5"));  // nothing left to delete
