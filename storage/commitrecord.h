@@ -21,7 +21,7 @@ struct CommitRecord {
 };
 
 // A record is small; anything larger is not one of ours and is never read whole.
-constexpr qsizetype kMaxRecordBytes = 64 * 1024;
+constexpr qsizetype kMaxRecordBytes = 4096;
 
 QByteArray FormatRecord(const CommitRecord &record, const ColumnTable &columns);
 // Nothing unless the bytes are a whole record naming only this book's own

@@ -26,6 +26,8 @@ QString FileReason(int error)
     case EISDIR:
     case sys::kNotRegularFile:
         return QStringLiteral("通常のファイルではありません");
+    case EBADMSG:
+        return QStringLiteral("記録と中身が合いません (書き換えられたか、壊れています)");
     case sys::kNotOurs:
         return QStringLiteral("オリノートが作ったものではありません (次の起動のときに名前を変えて残します)");
     default:

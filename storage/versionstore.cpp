@@ -13,7 +13,7 @@ namespace {
 const QString kStagedSuffix = QStringLiteral(".new");
 const QString kDroppedSuffix = QStringLiteral(".gone");
 const QString kManifestName = QStringLiteral("manifest");
-constexpr qsizetype kMaxManifestBytes = 64 * 1024;
+constexpr qsizetype kMaxManifestBytes = 4096;
 
 bool IsFolder(const QString &path)
 {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -260,6 +262,7 @@ TEST(History, RestoreRefusesAVersionThatDoesNotMatchItsManifest)
 
         ASSERT_TRUE(error.has_value());
         EXPECT_FALSE(error->committed);
+        EXPECT_EQ(error->reason, FileReason(EBADMSG));
         EXPECT_TRUE(error->fileName.startsWith(QStringLiteral(".orinote/versions/net.data/000001")))
             << error->fileName.toStdString();
         EXPECT_EQ(SnapshotDir(folder.path()), before);
@@ -348,6 +351,54 @@ TEST(HiddenFolder, WhatIsNotOursIsMovedAsideAtStart)
     ASSERT_FALSE(folder.newBook()->save().has_value());
     EXPECT_EQ(folder.files().versions().size(), 1u);
     EXPECT_EQ(SnapshotDir(victim.path()).size(), 1u);
+}
+
+// A record that is not a small regular file is never read whole, never
+// waited on, and never taken for a whole one.
+TEST(HiddenFolder, OddRecordsNeverHangOrCount)
+{
+    struct Case {
+        const char *what;
+        std::function<bool(const QString &record)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString &r) { return ::mkfifo(QFile::encodeName(r).constData(), 0600) == 0; }},
+        {"a huge sparse file",
+         [](const QString &r) {
+             WriteBytes(r, "orinote-commit 2\nversion 0\nreplace net.data\nend\n");
+             return QFile(r).resize(qint64(100) << 20);
+         }},
+        {"a dangling symlink", [](const QString &r) { return QFile::link(r + ".nowhere", r); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BookFolder folder;
+        ASSERT_TRUE(folder.dir().mkpath(".orinote"));
+        for (int k = 0; k < folder.count(); ++k)
+            WriteBytes(NewVersionPath(folder.file(k)), folder.newBytes(k));
+        ASSERT_TRUE(c.make(folder.files().recordPath()));
+
+        auto recovering = std::async(std::launch::async, [&] { return RecoverBook(MainBookColumns(), folder.dir()); });
+        ASSERT_EQ(recovering.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "recovery waited";
+        EXPECT_FALSE(recovering.get().has_value());
+        EXPECT_EQ(folder.state(), "old");
+        EXPECT_FALSE(HasUnfinishedSave(MainBookColumns(), folder.dir()));
+    }
+}
+
+TEST(HiddenFolder, ARecordThatIsAFolderIsMovedAsideAtStart)
+{
+    BookFolder folder;
+    ASSERT_TRUE(folder.dir().mkpath(".orinote/net.data.commit"));
+    EXPECT_TRUE(folder.newBook()->save().has_value()) << "refused while running";
+    EXPECT_EQ(folder.state(), "old");
+
+    QStringList notes;
+    ASSERT_FALSE(folder.files().checkOwn(&notes).has_value());
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.front().contains(QStringLiteral("「.orinote/net.data.commit」")));
+    EXPECT_FALSE(folder.newBook()->save().has_value());
+    EXPECT_EQ(folder.state(), "new");
 }
 
 }  // namespace
