@@ -53,7 +53,7 @@ FolderLock::FolderLock(const QDir &folder) : folderPath_(folder.absolutePath())
 {
     if (!MakeHiddenFolder(folder))
         return;
-    take(folder.filePath(HiddenFolderName() + QStringLiteral("/lock")));
+    take(QDir(folderPath_).filePath(HiddenFolderName() + QStringLiteral("/lock")));
     if (!note_.isEmpty())
         FolderLockNotes::tell(note_);
 }

@@ -12,6 +12,7 @@
 #include <QSysInfo>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <csignal>
@@ -88,6 +89,12 @@ struct LeftLock {
     // A file elsewhere that must keep its bytes (relative to scratch).
     const char *untouched = nullptr;
 };
+
+// Failures name the case, not its bytes.
+inline void PrintTo(const LeftLock &left, std::ostream *out)
+{
+    *out << left.name;
+}
 
 // The lines the former lock (QLockFile) wrote, for a program running here now.
 inline QByteArray FormerLockText()
