@@ -20,7 +20,8 @@ int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
     }
     const Options &options = std::get<Options>(parsed);
     // Whichever command takes the folder, what it had to set aside is told.
-    const FolderLockNotes lockNotes([&console](const QString &note) { console.complain(QStringLiteral("注意: ") + note); });
+    const FolderLockNotes lockNotes(
+        [&console](const QString &note) { console.complain(QStringLiteral("注意: ") + note); });
     switch (options.command) {
     case Command::Help:
         out.write(HelpText().toUtf8());

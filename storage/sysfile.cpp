@@ -234,7 +234,6 @@ QString ErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-
 // --- The folder lock ---
 
 int TypeOf(const QString &path, EntryType &out)

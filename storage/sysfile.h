@@ -76,7 +76,6 @@ bool CannotLink(int error);
 // The system's own text for an error code.
 QString ErrorText(int error);
 
-
 // --- The folder lock: kernel locks that end with the process holding them ---
 
 // What a path names itself, a symlink not followed.

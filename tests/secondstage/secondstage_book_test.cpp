@@ -143,7 +143,8 @@ TEST_F(SecondStageTest, AFailedEraseIsToldAndChangesNoFile)
     const FileError &error = eraseFailures[0];
     EXPECT_FALSE(error.fileName.isEmpty());
     const QString message = EraseFailedMessage(error);
-    EXPECT_TRUE(message.contains(QStringLiteral("「%1」を消去できませんでした").arg(error.fileName))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("「%1」を消去できませんでした").arg(error.fileName)))
+        << message.toStdString();
     EXPECT_TRUE(message.contains(error.reason)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("どのファイルも変更していません"))) << message.toStdString();
     EXPECT_EQ(SnapshotDir(dir.path()), files);

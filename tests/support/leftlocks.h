@@ -140,8 +140,8 @@ inline std::vector<LeftLock> LeftLocks()
              QDir().mkpath(open);
              auto holder = std::make_shared<LiveHolder>(open);
              keep = holder;
-             return holder->ready() &&
-                    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), open + QStringLiteral("/.orinote/lock"), lock}) == 0;
+             const QStringList copy{QStringLiteral("-a"), open + QStringLiteral("/.orinote/lock"), lock};
+             return holder->ready() && QProcess::execute(QStringLiteral("cp"), copy) == 0;
          }},
         {"AFolder",
          [](const QString &lock, const QString &, std::shared_ptr<void> &) {
@@ -203,7 +203,8 @@ inline std::vector<LeftLock> LeftLocks()
 // The names set aside in a hidden folder.
 inline QStringList SetAsideNames(const QString &hiddenFolder)
 {
-    return QDir(hiddenFolder).entryList({QStringLiteral("lock.moved-*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    return QDir(hiddenFolder)
+        .entryList({QStringLiteral("lock.moved-*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
 }  // namespace orinote::test
