@@ -15,9 +15,12 @@ QString FolderInUseMessage(const QString &folderPath)
 }
 
 std::unique_ptr<FolderLock> TakeBookFolder(const QDir &folder,
-                                           const std::function<void(const QString &message)> &tellInUse)
+                                           const std::function<void(const QString &message)> &tellInUse,
+                                           const std::function<void(const QString &note)> &tellSetAside)
 {
     auto lock = std::make_unique<FolderLock>(folder);
+    if (!lock->note().isEmpty())
+        tellSetAside(lock->note());
     if (lock->state() == FolderLock::State::HeldElsewhere) {
         tellInUse(FolderInUseMessage(lock->folderPath()));
         return nullptr;
@@ -31,6 +34,11 @@ std::unique_ptr<FolderLock> TakeBookFolder(const QDir &folder,
 void ShowFolderInUse(const QString &message)
 {
     QMessageBox::warning(nullptr, QStringLiteral("オリノート"), message);
+}
+
+void ShowLockSetAside(const QString &note)
+{
+    QMessageBox::information(nullptr, QStringLiteral("オリノート"), note);
 }
 
 }  // namespace orinote

@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
     orinote::ReportingApplication app(argc, argv);
     orinote::InstallApplicationFonts();
     orinote::InstallAccessibleRoles();
-    const auto folder = orinote::TakeBookFolder(QDir::current(), orinote::ShowFolderInUse);
+    const auto folder =
+        orinote::TakeBookFolder(QDir::current(), orinote::ShowFolderInUse, orinote::ShowLockSetAside);
     if (!folder)
         return 1;
     orinote::MainWindow form1(orinote::AppNavigation());

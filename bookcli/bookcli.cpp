@@ -3,6 +3,7 @@
 #include "checkcommand.h"
 #include "console.h"
 #include "exportcommand.h"
+#include "folderlock.h"
 #include "importcommand.h"
 #include "options.h"
 #include "restorecommand.h"
@@ -19,6 +20,9 @@ int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
         return kUsageError;
     }
     const Options &options = std::get<Options>(parsed);
+    // Whichever command takes the folder, what it had to set aside is told.
+    const FolderLockNotes lockNotes(
+        [&console](const QString &note) { console.complain(QStringLiteral("注意: ") + note); });
     switch (options.command) {
     case Command::Help:
         out.write(HelpText().toUtf8());

@@ -224,7 +224,7 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
 
     connect(command2_, &QToolButton::clicked, this, &MainWindow::load);
     connect(command1_, &QToolButton::clicked, this, &MainWindow::save);
-    connect(command5_, &QToolButton::clicked, this, [this] { book_.erase(); });
+    connect(command5_, &QToolButton::clicked, this, &MainWindow::erase);
     connect(command3_, &QToolButton::clicked, this, &MainWindow::registerRow);
     connect(command8_, &QToolButton::clicked, this, &MainWindow::clearFields);
     connect(command7_, &QPushButton::clicked, this, &MainWindow::convert);
@@ -253,6 +253,11 @@ void MainWindow::setMessages(Messages messages)
     messages_ = std::move(messages);
 }
 
+void MainWindow::setStepHook(StepHook hook)
+{
+    book_.setStepHook(std::move(hook));
+}
+
 void MainWindow::load()
 {
     for (QToolButton *button : {command1_, command3_, command5_, command8_})
@@ -264,6 +269,12 @@ void MainWindow::save()
 {
     if (const auto error = book_.save())
         messages_.saveFailed(this, *error);
+}
+
+void MainWindow::erase()
+{
+    if (const auto error = book_.erase())
+        messages_.eraseFailed(this, *error);
 }
 
 void MainWindow::registerRow()

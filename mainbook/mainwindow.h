@@ -43,10 +43,13 @@ public:
     void runLoadStep(const std::function<void()> &splash);
 
     void setMessages(Messages messages);
+    // Lets a test fail a step on disk.
+    void setStepHook(StepHook hook);
 
 private:
     void load();
     void save();
+    void erase();
     void registerRow();
     void clearFields();
     void convert();

@@ -155,6 +155,7 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
       convertedBox_(ConvertedBox(this)),
       timer_(ClockTimer(this))
 {
+    book_.setStepHook(seams_.stepHook);
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Orinote Vre3.01　　SecondStage"));
     setWindowIcon(BarIcon(BarPicture::Second));
@@ -244,7 +245,8 @@ void SecondStageWindow::save()
 
 void SecondStageWindow::erase()
 {
-    book_.erase();
+    if (const auto error = book_.erase())
+        seams_.messages.eraseFailed(this, *error);
 }
 
 void SecondStageWindow::clearEntries()

@@ -26,6 +26,7 @@ struct SecondStageSeams {
     QDir directory = QDir(QStringLiteral("."));
     std::function<QTime()> clock = [] { return QTime::currentTime(); };
     BookMessages messages;
+    StepHook stepHook;  // lets a test fail a step on disk
 };
 
 // The SecondStage window Form3: created for one opening, shown modal over its owner.

@@ -51,15 +51,15 @@ public:
     LoadOutcome readFiles();
 
     // All or nothing, across a crash too: every file gets the first column's
-    // row count, and the files they replace are kept as previous versions.
+    // row count, and the book it replaces is kept as a version.
     std::optional<FileError> save() const;
 
-    // Removes the first column's file only, keeping the book as it was as
-    // the previous versions; a missing file is no error.
+    // Removes the first column's file only, all or nothing, keeping the
+    // book as it was as a version; a missing file is no error.
     std::optional<FileError> erase() const;
 
     BookFiles files() const { return BookFiles(columns_, directory_, stepHook_); }
-    // Lets a test fail or stop a save at any step on disk.
+    // Lets a test fail or stop a change at any step on disk.
     void setStepHook(StepHook hook) { stepHook_ = std::move(hook); }
 
     // Appends one value to the end of each column, or nothing at all when a

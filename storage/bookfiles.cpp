@@ -326,22 +326,6 @@ std::optional<FileError> BookFiles::eraseFirst() const
     return commit(change);
 }
 
-std::optional<FileError> BookFiles::checkOwn(QStringList *notes) const
-{
-    if (!hiddenFolderIsOurs())
-        return errorAt(HiddenPath(folder_), sys::kNotOurs);
-    sys::Kind kind = sys::Kind::Missing;
-    int e = sys::KindOf(recordPath(), kind);
-    if (e == 0 && kind != sys::Kind::Missing && kind != sys::Kind::Regular)
-        e = MoveAside(folder_, recordPath(), notes);
-    if (e != 0)
-        return errorAt(recordPath(), e);
-    QString path = store().root();
-    if (const int failed = store().checkOwn(notes))
-        return errorAt(path, failed);
-    return std::nullopt;
-}
-
 std::vector<KeptVersion> BookFiles::versions() const
 {
     return store().list();

@@ -53,10 +53,6 @@ public:
 
     std::vector<KeptVersion> versions() const;
 
-    // At start, holding the folder: moves aside a record or a version that
-    // is not what the program makes, saying so in notes.
-    std::optional<FileError> checkOwn(QStringList *notes) const;
-
     QString columnPath(int column) const;
     QString recordPath() const;
     VersionStore store() const { return VersionStore(columns_, folder_, steps_); }

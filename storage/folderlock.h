@@ -1,16 +1,23 @@
 #pragma once
 
-#include <QDir>
-#include <QLockFile>
+#include "sysfile.h"
 
-#include <memory>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace orinote {
 
 // Keeps other Orinote programs (the window and orinote-book) out of a book
-// folder for as long as it lives. A lock left by a program that died is taken
-// over; a folder where no lock can be made at all (read-only media) is
-// "Unavailable", which lets it be opened for reading.
+// folder for as long as it lives. The folder counts as held only while a
+// running program holds the kernel's lock on .orinote/lock; the kernel drops
+// it when that program ends, however it ends, so whatever a dead program or
+// another machine left in the file is taken over. Anything there that is not
+// a regular file is renamed aside, never removed, and note() says so. A
+// folder where no lock can be made at all (read-only media, a file system
+// without locks) is "Unavailable", which lets it be opened for reading.
 class FolderLock {
 public:
     enum class State { Held, HeldElsewhere, Unavailable };
@@ -19,11 +26,32 @@ public:
 
     State state() const { return state_; }
     QString folderPath() const { return folderPath_; }
+    // What was set aside to take the lock, for the user; empty when nothing was.
+    QString note() const { return note_; }
 
 private:
+    void take(const QString &lockPath, QStringList &notes);
+
     QString folderPath_;
-    std::unique_ptr<QLockFile> lock_;
+    sys::File file_;
     State state_ = State::Unavailable;
+    QString note_;
+};
+
+// While one lives, the note of every FolderLock taken also goes to tell:
+// orinote-book reports what was set aside whichever command took the folder.
+class FolderLockNotes {
+public:
+    explicit FolderLockNotes(std::function<void(const QString &note)> tell);
+    ~FolderLockNotes();
+    FolderLockNotes(const FolderLockNotes &) = delete;
+    FolderLockNotes &operator=(const FolderLockNotes &) = delete;
+
+    static void tell(const QString &note);
+
+private:
+    std::function<void(const QString &)> tell_;
+    FolderLockNotes *const outer_;
 };
 
 }  // namespace orinote

@@ -26,13 +26,18 @@ inline QString HiddenPath(const QDir &bookFolder, const QString &relative = QStr
 // symlink there: 0, sys::kNotOurs, or the system's error code.
 int CheckOwnFolder(const QString &path);
 
-// Renames whatever is at path to a free name beside it ("NAME.moved-DATE-TIME")
-// and syncs the folder; notes gets a message naming both, relative to
-// bookFolder. Nothing is ever deleted.
-int MoveAside(const QDir &bookFolder, const QString &path, QStringList *notes);
+// Renames whatever is at path to a free name beside it
+// ("NAME.moved-DATE-TIME"), never replacing anything, and says so in notes.
+// Nothing is ever deleted.
+int MoveAside(const QString &path, QStringList *notes);
 
 // Makes path a real folder: a missing one is made and its parent synced;
 // anything else there is moved aside first.
-int EnsureOwnFolder(const QDir &bookFolder, const QString &path, QStringList *notes);
+int EnsureOwnFolder(const QString &path, QStringList *notes);
+
+// At start, holding the folder: moves aside whatever in the hidden folder is
+// not of the kind the program makes there (the history's folders, a record
+// that is not a regular file).
+int CheckHiddenFolder(const QDir &bookFolder, QStringList *notes);
 
 }  // namespace orinote

@@ -3,9 +3,11 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,20 +231,6 @@ bool CannotLink(int error)
     return error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-int KindOf(const QString &path, Kind &out)
-{
-    struct stat st {};
-    if (::lstat(Native(path).constData(), &st) != 0) {
-        out = Kind::Missing;
-        return errno == ENOENT ? 0 : errno;
-    }
-    out = S_ISREG(st.st_mode)   ? Kind::Regular
-          : S_ISDIR(st.st_mode) ? Kind::Folder
-          : S_ISLNK(st.st_mode) ? Kind::Symlink
-                                : Kind::Other;
-    return 0;
-}
-
 int OpenOwnRegular(const QString &path, File &out)
 {
     const QByteArray name = Native(path);
@@ -321,6 +309,91 @@ int ListFolder(const QString &path, QStringList &names)
 QString ErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// --- The folder lock ---
+
+int TypeOf(const QString &path, EntryType &out)
+{
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0) {
+        out = EntryType::Missing;
+        return errno == ENOENT ? 0 : errno;
+    }
+    if (S_ISREG(st.st_mode))
+        out = EntryType::Regular;
+    else if (S_ISDIR(st.st_mode))
+        out = EntryType::Folder;
+    else if (S_ISLNK(st.st_mode))
+        out = EntryType::Symlink;
+    else if (S_ISFIFO(st.st_mode))
+        out = EntryType::Fifo;
+    else if (S_ISSOCK(st.st_mode))
+        out = EntryType::Socket;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        out = EntryType::Device;
+    else
+        out = EntryType::Other;
+    return 0;
+}
+
+int OpenLockFile(const QString &path, File &out)
+{
+    const QByteArray name = Native(path);
+    File file(Retrying([&] {
+        return ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    }));
+    if (!file.isOpen()) {
+        // ELOOP: a symlink, which O_NOFOLLOW refused; EISDIR: a folder.
+        return errno == ELOOP || errno == EISDIR ? kNotRegularFile : errno;
+    }
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return kNotRegularFile;
+    out = std::move(file);
+    return 0;
+}
+
+int TryLockExclusive(const File &file)
+{
+    return Result(Retrying([&] { return ::flock(file.fd(), LOCK_EX | LOCK_NB); }));
+}
+
+bool HeldByAnother(int error)
+{
+    // EACCES: where flock is carried out as a POSIX lock, a refusal may read so.
+    return error == EWOULDBLOCK || error == EAGAIN || error == EACCES;
+}
+
+bool HasOtherNames(const File &file)
+{
+    struct stat st {};
+    return ::fstat(file.fd(), &st) != 0 || st.st_nlink != 1;
+}
+
+int ReplaceContent(const File &file, QByteArrayView bytes)
+{
+    if (Retrying([&] { return ::ftruncate(file.fd(), 0); }) != 0)
+        return errno;
+    if (::lseek(file.fd(), 0, SEEK_SET) < 0)
+        return errno;
+    return WriteAll(file, bytes);
+}
+
+int RenameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = Native(from);
+    const QByteArray target = Native(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without RENAME_NOREPLACE: look first, then rename.
+    if (Exists(to))
+        return EEXIST;
+    return Rename(from, to);
 }
 
 }  // namespace orinote::sys

@@ -79,9 +79,6 @@ bool CannotLink(int error);
 
 // --- Inside the program's own hidden folder nothing is followed or waited on.
 
-enum class Kind { Missing, Regular, Folder, Symlink, Other };
-// What path itself is, without following a symlink there.
-int KindOf(const QString &path, Kind &out);
 // Opens a regular file for reading, refusing a symlink (ELOOP) and anything
 // that is not a regular file, without ever blocking.
 int OpenOwnRegular(const QString &path, File &out);
@@ -93,5 +90,27 @@ int ListFolder(const QString &path, QStringList &names);
 
 // The system's own text for an error code.
 QString ErrorText(int error);
+
+// --- The folder lock: kernel locks that end with the process holding them ---
+
+// What a path names itself, a symlink not followed.
+enum class EntryType { Missing, Regular, Folder, Symlink, Fifo, Socket, Device, Other };
+int TypeOf(const QString &path, EntryType &out);
+
+// Opens, or creates, a lock file for reading and writing: never follows a
+// symlink and never blocks on a FIFO or a device. kNotRegularFile when path
+// names anything but a regular file.
+int OpenLockFile(const QString &path, File &out);
+// Takes the file's exclusive lock (flock) without waiting. The kernel drops
+// it when the last descriptor of this open is closed, a crash included.
+int TryLockExclusive(const File &file);
+// Whether TryLockExclusive failed because another open holds the lock.
+bool HeldByAnother(int error);
+// Whether the file has a name besides the one it was opened by.
+bool HasOtherNames(const File &file);
+// Replaces the whole content of an open file.
+int ReplaceContent(const File &file, QByteArrayView bytes);
+// Renames, failing with EEXIST instead of replacing anything at to.
+int RenameNoReplace(const QString &from, const QString &to);
 
 }  // namespace orinote::sys

@@ -17,8 +17,8 @@ constexpr qsizetype kMaxManifestBytes = 4096;
 
 bool IsFolder(const QString &path)
 {
-    sys::Kind kind = sys::Kind::Missing;
-    return sys::KindOf(path, kind) == 0 && kind == sys::Kind::Folder;
+    sys::EntryType kind = sys::EntryType::Missing;
+    return sys::TypeOf(path, kind) == 0 && kind == sys::EntryType::Folder;
 }
 
 }  // namespace
@@ -248,28 +248,6 @@ int VersionStore::readChecked(const KeptVersion &version, int column, QByteArray
     if (e != 0)
         return e;
     return Summarize(bytes) == expected ? 0 : EBADMSG;
-}
-
-int VersionStore::checkOwn(QStringList *notes) const
-{
-    const QString versions = HiddenPath(bookFolder_, QStringLiteral("versions"));
-    if (const int e = EnsureOwnFolder(bookFolder_, versions, notes))
-        return e;
-    if (const int e = EnsureOwnFolder(bookFolder_, root(), notes))
-        return e;
-    QStringList names;
-    if (const int e = sys::ListFolder(root(), names))
-        return e;
-    for (const QString &name : names) {
-        const QString entry = root() + QLatin1Char('/') + name;
-        if (name.contains(QStringLiteral(".moved-")))
-            continue;
-        if (VersionNumberOf(name.section(QLatin1Char('.'), 0, 0)) > 0 && !IsFolder(entry)) {
-            if (const int e = MoveAside(bookFolder_, entry, notes))
-                return e;
-        }
-    }
-    return 0;
 }
 
 }  // namespace orinote

@@ -58,9 +58,6 @@ public:
     // or EBADMSG when the file is not what the manifest says.
     int readChecked(const KeptVersion &version, int column, QByteArray &bytes) const;
 
-    // At start: moves aside whatever in the history is not a real folder.
-    int checkOwn(QStringList *notes) const;
-
 private:
     int removeFolder(const QString &folder, SaveStep step) const;
     int keepFile(const QString &current, const QString &kept) const;

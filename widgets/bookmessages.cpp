@@ -23,6 +23,18 @@ QString UnstorableMessage(const QString &fieldName, const QString &character)
         .arg(fieldName, character);
 }
 
+QString EraseFailedMessage(const FileError &error)
+{
+    if (error.committed)
+        return QStringLiteral("「%1」で消去を最後まで終えられませんでした。\n理由: %2\n\n"
+                              "消去は確定しています。次にこのフォルダーで読込・保存・消去をするときか、"
+                              "オリノートを次に起動したときに、消去を仕上げます。")
+            .arg(error.fileName, error.reason);
+    return QStringLiteral("「%1」を消去できませんでした。\n理由: %2\n\n"
+                          "どのファイルも変更していません。")
+        .arg(error.fileName, error.reason);
+}
+
 void ShowSaveFailed(QWidget *parent, const FileError &error)
 {
     QMessageBox::warning(parent, QStringLiteral("保存できません"), SaveFailedMessage(error));
@@ -32,6 +44,11 @@ void ShowUnstorable(QWidget *parent, const QString &fieldName, const QString &ch
 {
     QMessageBox::warning(parent, QStringLiteral("登録できません"),
                          UnstorableMessage(fieldName, character));
+}
+
+void ShowEraseFailed(QWidget *parent, const FileError &error)
+{
+    QMessageBox::warning(parent, QStringLiteral("消去できません"), EraseFailedMessage(error));
 }
 
 }  // namespace orinote

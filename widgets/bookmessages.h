@@ -14,9 +14,11 @@ namespace orinote {
 // register cannot be done.
 QString SaveFailedMessage(const FileError &error);
 QString UnstorableMessage(const QString &fieldName, const QString &character);
+QString EraseFailedMessage(const FileError &error);
 
 void ShowSaveFailed(QWidget *parent, const FileError &error);
 void ShowUnstorable(QWidget *parent, const QString &fieldName, const QString &character);
+void ShowEraseFailed(QWidget *parent, const FileError &error);
 
 // How a book window tells the user; tests replace these to watch without a
 // modal box.
@@ -24,6 +26,7 @@ struct BookMessages {
     std::function<void(QWidget *parent, const FileError &error)> saveFailed = ShowSaveFailed;
     std::function<void(QWidget *parent, const QString &field, const QString &character)> unstorable =
         ShowUnstorable;
+    std::function<void(QWidget *parent, const FileError &error)> eraseFailed = ShowEraseFailed;
 };
 
 }  // namespace orinote

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QTest>
 
+#include <cerrno>
 #include <map>
 
 namespace orinote::test {
@@ -209,6 +210,32 @@ TEST_F(BookButtonsTest, EraseDeletesOnlyTheFirstFile)
 
     click(QStringLiteral("Command5"));  // nothing left to delete
     EXPECT_EQ(SnapshotDir(dir_.path()), files);
+    EXPECT_TRUE(eraseFailures_.empty());
+}
+
+TEST_F(BookButtonsTest, AFailedEraseIsToldAndChangesNoFile)
+{
+    writeBook({{"a"}, {"b"}, {"c"}});
+    click(QStringLiteral("Command2"));
+    const auto files = SnapshotDir(dir_.path());
+    const auto previous = SnapshotDir(path(QStringLiteral(".orinote/previous")));
+    // Whichever step the erase takes first fails.
+    int steps = 0;
+    window_.setStepHook([&steps](SaveStep, const QString &) { return steps++ == 0 ? EIO : 0; });
+
+    click(QStringLiteral("Command5"));
+
+    ASSERT_EQ(eraseFailures_.size(), 1u);
+    const FileError &error = eraseFailures_[0];
+    EXPECT_FALSE(error.fileName.isEmpty());
+    const QString message = EraseFailedMessage(error);
+    EXPECT_TRUE(message.contains(QStringLiteral("「%1」を消去できませんでした").arg(error.fileName)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(error.reason)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("どのファイルも変更していません"))) << message.toStdString();
+    EXPECT_EQ(SnapshotDir(dir_.path()), files);
+    EXPECT_EQ(SnapshotDir(path(QStringLiteral(".orinote/previous"))), previous);
+    EXPECT_TRUE(saveFailures_.empty());
 }
 
 TEST_F(BookButtonsTest, HelpAndSecondOpenTheirWindowOverForm1)

@@ -30,6 +30,7 @@ protected:
             [this](QWidget *, const QString &field, const QString &character) {
                 unstorable_.push_back({field, character});
             },
+            [this](QWidget *, const FileError &error) { eraseFailures_.push_back(error); },
         });
         window_.runLoadStep({});
     }
@@ -70,6 +71,7 @@ protected:
     MainWindow window_;
     std::vector<FileError> saveFailures_;
     std::vector<Unstorable> unstorable_;
+    std::vector<FileError> eraseFailures_;
     std::vector<QWidget *> helpOwners_;
     std::vector<QWidget *> secondOwners_;
 };

@@ -1,10 +1,12 @@
 #include "secondstagefixture.h"
 
+#include "bookmessages.h"
 #include "longtext.h"
 
 #include <QApplication>
 #include <QClipboard>
 
+#include <cerrno>
 #include <map>
 
 namespace orinote::test {
@@ -119,6 +121,35 @@ TEST_F(SecondStageTest, LoadEnablesTheBookButtonsFirstThenReadsTheColumns)
     EXPECT_FALSE(QFile::exists(dir.filePath("secondstage.data")));
     EXPECT_TRUE(QFile::exists(dir.filePath("secondstage2.data")));
     EXPECT_EQ(values(1), QStringList({"c1 a", "c1 b"})) << "erase leaves the lists alone";
+}
+
+TEST_F(SecondStageTest, AFailedEraseIsToldAndChangesNoFile)
+{
+    for (const QString &name : kFiles)
+        WriteBytes(dir.filePath(name), "\"old\"\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(".orinote/previous"));
+    WriteBytes(dir.filePath(".orinote/previous/secondstage.data"), "\"older\"\r\n");
+    const auto files = SnapshotDir(dir.path());
+    const auto previous = SnapshotDir(dir.filePath(".orinote/previous"));
+    // Whichever step the erase takes first fails.
+    int steps = 0;
+    stepHook = [&steps](SaveStep, const QString &) { return steps++ == 0 ? EIO : 0; };
+    window = open();
+
+    click("Command1");
+    click("Command4");
+
+    ASSERT_EQ(eraseFailures.size(), 1u);
+    const FileError &error = eraseFailures[0];
+    EXPECT_FALSE(error.fileName.isEmpty());
+    const QString message = EraseFailedMessage(error);
+    EXPECT_TRUE(message.contains(QStringLiteral("「%1」を消去できませんでした").arg(error.fileName)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(error.reason)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("どのファイルも変更していません"))) << message.toStdString();
+    EXPECT_EQ(SnapshotDir(dir.path()), files);
+    EXPECT_EQ(SnapshotDir(dir.filePath(".orinote/previous")), previous);
+    EXPECT_EQ(values(1), QStringList({"old"}));
 }
 
 TEST_F(SecondStageTest, EachClearButtonEmptiesOnlyItsOwnBoxes)

@@ -40,6 +40,8 @@ protected:
         seams.messages.unstorable = [this](QWidget *, const QString &field, const QString &character) {
             refusals.emplace_back(field, character);
         };
+        seams.messages.eraseFailed = [this](QWidget *, const FileError &error) { eraseFailures.push_back(error); };
+        seams.stepHook = stepHook;
         return std::make_unique<SecondStageWindow>(owner, std::move(seams));
     }
 
@@ -78,6 +80,8 @@ protected:
     QTemporaryDir dir;
     QTime now{9, 5, 3};
     std::vector<FileError> saveFailures;
+    std::vector<FileError> eraseFailures;
+    StepHook stepHook;  // set before open()
     std::vector<std::pair<QString, QString>> refusals;
     std::unique_ptr<SecondStageWindow> window = open();
 };

@@ -1,5 +1,6 @@
 #include "bookfolder.h"
 #include "filereason.h"
+#include "folderlock.h"
 #include "hiddenfolder.h"
 #include "sysfile.h"
 #include "versionpolicy.h"
@@ -337,18 +338,29 @@ TEST(HiddenFolder, WhatIsNotOursIsMovedAsideAtStart)
     WriteBytes(victim.filePath("keep"), "victim's own");
     ASSERT_TRUE(QFile::link(victim.path(), folder.dir().filePath(".orinote")));
 
-    QStringList notes;
-    ASSERT_EQ(EnsureOwnFolder(folder.dir(), HiddenPath(folder.dir()), &notes), 0);
-    ASSERT_EQ(folder.files().store().checkOwn(&notes), 0);
+    auto lock = std::make_unique<FolderLock>(folder.dir());
+    ASSERT_EQ(lock->state(), FolderLock::State::Held);
+    const QStringList notes = lock->note().split(u'\n');
+    lock.reset();
 
     ASSERT_EQ(notes.size(), 1);
-    EXPECT_TRUE(notes.front().contains(QStringLiteral("「.orinote」"))) << notes.front().toStdString();
+    EXPECT_TRUE(notes.front().contains(QStringLiteral("「%1」はオリノートが作ったものではなく、シンボリックリンクでした")
+                                           .arg(HiddenPath(folder.dir()))))
+        << notes.front().toStdString();
     EXPECT_TRUE(notes.front().contains(QStringLiteral(".orinote.moved-"))) << notes.front().toStdString();
     EXPECT_TRUE(QFileInfo(HiddenPath(folder.dir())).isDir());
     EXPECT_FALSE(QFileInfo(HiddenPath(folder.dir())).isSymLink());
     EXPECT_EQ(ReadBytes(victim.filePath("keep")), QByteArray("victim's own"));
     // And the book saves again, keeping its version inside the book folder.
     ASSERT_FALSE(folder.newBook()->save().has_value());
+    EXPECT_EQ(folder.files().versions().size(), 1u);
+    EXPECT_EQ(SnapshotDir(victim.path()).size(), 1u);
+
+    // Deeper in: a version that is a symlink, a book's history that is a file.
+    ASSERT_TRUE(QFile::link(victim.path(), HiddenPath(folder.dir(), "versions/net.data/000003")));
+    WriteBytes(HiddenPath(folder.dir(), "versions/secondstage.data"), "not a folder");
+    const FolderLock again(folder.dir());
+    EXPECT_EQ(again.note().count(QStringLiteral("はオリノートが作ったものではなく")), 2) << again.note().toStdString();
     EXPECT_EQ(folder.files().versions().size(), 1u);
     EXPECT_EQ(SnapshotDir(victim.path()).size(), 1u);
 }
@@ -394,9 +406,10 @@ TEST(HiddenFolder, ARecordThatIsAFolderIsMovedAsideAtStart)
     EXPECT_EQ(folder.state(), "old");
 
     QStringList notes;
-    ASSERT_FALSE(folder.files().checkOwn(&notes).has_value());
+    ASSERT_EQ(CheckHiddenFolder(folder.dir(), &notes), 0);
     ASSERT_EQ(notes.size(), 1);
-    EXPECT_TRUE(notes.front().contains(QStringLiteral("「.orinote/net.data.commit」")));
+    EXPECT_TRUE(notes.front().contains(QStringLiteral("net.data.commit」はオリノートが作ったものではなく、フォルダーでした")))
+        << notes.front().toStdString();
     EXPECT_FALSE(folder.newBook()->save().has_value());
     EXPECT_EQ(folder.state(), "new");
 }
