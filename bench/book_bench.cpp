@@ -46,12 +46,24 @@ struct Fixture {
     qint64 utf16Bytes = 0;
 };
 
+// A save that changes nothing writes nothing, so each measured save first
+// changes the last value of every column, as an edit of the last row would.
+void ChangeLastRow(Book &book, int generation)
+{
+    for (int k = 0; k < book.columnCount(); ++k) {
+        ColumnModel *column = book.model(k);
+        column->setData(column->index(column->rowCount() - 1), QStringLiteral("edit %1").arg(generation));
+    }
+}
+
 void BookLoadSave(benchmark::State &state, const Shape &shape)
 {
     Fixture fixture(shape);
+    int generation = 0;
     for (auto _ : state) {
         Book book(*shape.columns, QDir(fixture.dir.path()));
         book.load();
+        ChangeLastRow(book, ++generation);
         if (book.save())
             state.SkipWithError("save failed");
         benchmark::DoNotOptimize(book.model(0));
@@ -73,7 +85,11 @@ void BookSave(benchmark::State &state, const Shape &shape)
     Fixture fixture(shape);
     Book book(*shape.columns, QDir(fixture.dir.path()));
     book.load();
+    int generation = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        ChangeLastRow(book, ++generation);
+        state.ResumeTiming();
         if (book.save())
             state.SkipWithError("save failed");
     }
@@ -105,8 +121,9 @@ void Floor(benchmark::State &state, const Shape &shape)
         }
         writeSynced(record, "record");
         sys::Remove(record);
-        // A save syncs a folder five times: new files, record, previous
-        // versions, replacements, record removed.
+        // Five folder syncs, as a save made before it kept whole versions:
+        // new files, record, kept files, replacements, record removed. The
+        // history's own syncs (its manifest, its folders) count against the book.
         for (int i = 0; i < 5; ++i) {
             if (sys::SyncFolder(dir.path()))
                 state.SkipWithError("folder sync failed");
@@ -189,6 +206,7 @@ int MeasureMemoryChild(const Shape &shape, const QString &dir, qint64 utf16Bytes
     {
         Book book(*shape.columns, QDir(dir));
         book.load();
+        ChangeLastRow(book, 1);
         if (book.save())
             return 2;
     }
