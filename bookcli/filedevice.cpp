@@ -19,6 +19,7 @@ void FileDevice::fail(int error)
 
 qint64 FileDevice::writeData(const char *data, qint64 size)
 {
+    written_ = true;
     if (error_ != 0)
         return -1;
     held_.append(data, static_cast<qsizetype>(size));

@@ -23,6 +23,7 @@ public:
     // Writes out what is held back; returns the first error so far.
     int drain();
     const sys::File &file() const { return file_; }
+    bool wasWrittenTo() const { return written_; }
     // Drains and closes the descriptor; returns the first error of all.
     int finish();
 
@@ -35,6 +36,7 @@ private:
     const qsizetype pieceSize_;
     QByteArray held_;
     int error_ = 0;
+    bool written_ = false;
 };
 
 }  // namespace orinote::bookcli

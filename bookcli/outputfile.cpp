@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+
 namespace orinote::bookcli {
 namespace {
 
@@ -45,9 +47,10 @@ OutputFile::~OutputFile()
 
 int OutputFile::open(const QString &path)
 {
-    destination_ = OutputDestination(path);
+    // The system says what path is: a link in /proc (/dev/stdout) leads to a
+    // pipe or a terminal that has no name of its own to follow.
     sys::NodeStatus status;
-    if (const int error = sys::StatusOfNode(destination_, status))
+    if (const int error = sys::StatusOfNode(path, status))
         return error;
     sys::File file;
     switch (status.kind) {
@@ -56,12 +59,20 @@ int OutputFile::open(const QString &path)
     case sys::NodeKind::Other:
         return sys::kNotRegularFile;
     case sys::NodeKind::Stream:
-        if (const int error = sys::OpenStream(destination_, file))
+        if (const int error = sys::OpenStream(path, file))
             return error;
         break;
     case sys::NodeKind::Missing:
     case sys::NodeKind::Regular: {
         const bool replacing = status.kind == sys::NodeKind::Regular;
+        // The file is replaced under the name the symlinks lead to, so that
+        // name must still be that very file.
+        destination_ = OutputDestination(path);
+        sys::NodeStatus there;
+        if (const int error = sys::StatusOfNode(destination_, there))
+            return error;
+        if (there.kind != status.kind || there.device != status.device || there.inode != status.inode)
+            return ESTALE;
         const QString staged = StagedPath(destination_);
         int error = sys::CreateNewFile(staged, replacing ? static_cast<int>(status.mode) : sys::kDefaultMode, file);
         if (error != 0)

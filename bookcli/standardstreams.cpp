@@ -24,7 +24,7 @@ StandardStreams::StandardStreams() : out_(sys::File(kOut), kPieceSize), err_(sys
 int StandardStreams::finish(int code)
 {
     const int error = out_.finish();
-    if (error == 0)
+    if (error == 0 || !out_.wasWrittenTo())  // nothing to print, nothing lost
         return code;
     if (error != EPIPE)
         Console{out_, err_}.complain(QStringLiteral("標準出力に書き出せませんでした: %1").arg(FileReason(error)));

@@ -15,7 +15,8 @@ public:
     FileDevice &err() { return err_; }
 
     // Flushes and closes standard output. When anything written there was
-    // lost, says so on standard error and returns 1; otherwise returns code.
+    // lost, says so on standard error and returns 1; otherwise returns code
+    // (a closed standard output is no failure for a run that prints nothing).
     // A reader that went away before the end is no news to anyone: that ends
     // quietly with 1 (by default the system has already ended the program
     // with SIGPIPE at the first lost write).

@@ -255,10 +255,11 @@ int StatusOfNode(const QString &path, NodeStatus &out)
         out.kind = NodeKind::Stream;
     else
         out.kind = NodeKind::Other;
-    out.socket = S_ISSOCK(st.st_mode);
     out.mode = st.st_mode & 07777;
     out.owner = st.st_uid;
     out.group = st.st_gid;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
     return 0;
 }
 
@@ -329,7 +330,8 @@ int ConnectSocket(const QByteArray &name, File &out)
         File socket(::socket(AF_UNIX, type | SOCK_CLOEXEC, 0));
         if (!socket.isOpen())
             return errno;
-        if (Retrying([&] { return ::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address); }) == 0) {
+        // Not retried: an interrupted connect goes on by itself.
+        if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
             out = std::move(socket);
             return 0;
         }
@@ -361,7 +363,9 @@ bool HoldStandardDescriptor(int fd)
 {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
         return true;
-    const int held = ::open("/dev/null", O_RDONLY);
+    // The root folder: nothing can be written through it, not even when it
+    // is opened again as /proc/self/fd/N.
+    const int held = ::open("/", O_RDONLY | O_DIRECTORY);
     if (held >= 0 && held != fd) {
         ::dup2(held, fd);
         ::close(held);

@@ -91,10 +91,11 @@ enum class NodeKind {
 
 struct NodeStatus {
     NodeKind kind = NodeKind::Missing;
-    bool socket = false;
     unsigned mode = 0;  // permission bits
     unsigned owner = 0;
     unsigned group = 0;
+    unsigned long long device = 0;  // with inode: which file it is
+    unsigned long long inode = 0;
 };
 
 // What path names, following symlinks. A missing path is no error.
@@ -115,8 +116,8 @@ int KeepOwner(const File &file, unsigned owner, unsigned group, unsigned mode);
 // or connects to the socket at path.
 int OpenStream(const QString &path, File &out);
 
-// Whether descriptor fd was open. A closed one is occupied (read-only, on
-// /dev/null) so that no file the program opens later gets its number.
+// Whether descriptor fd was open. A closed one is occupied (by the root
+// folder, read-only) so that no file the program opens later gets its number.
 bool HoldStandardDescriptor(int fd);
 
 }  // namespace orinote::sys

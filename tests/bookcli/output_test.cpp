@@ -205,6 +205,8 @@ TEST_F(OutputTargetTest, EachKindOfTargetIsWrittenTheWayThatKeepsIt)
         {"a FIFO with a reader", [](const QDir &d) { ::mkfifo(QFile::encodeName(d.filePath("fifo")).constData(), 0600); },
          "fifo", Outcome::Written, {}, {}},
         {"a listening socket", nothing, "socket", Outcome::Written, {}, {}},
+        // What /dev/stdout is when standard output is a pipe.
+        {"a symlink through /proc to a pipe", nothing, "pipe", Outcome::Written, {}, {}},
         {"standard output", nothing, "-", Outcome::Written, {}, {}},
         {"a main column file name elsewhere", regular("net.data", 0644), "net.data", Outcome::Refused, {},
          QStringLiteral("「net.data」は Orinote のメインのデータのファイルの名前です")},
@@ -258,6 +260,14 @@ TEST_F(OutputTargetTest, EachKindOfTargetIsWrittenTheWayThatKeepsIt)
             ::fcntl(readFd, F_SETFL, 0);
             reader.emplace([readFd] { return ReadDescriptor(readFd); });
         }
+        if (c.argument == u"pipe") {
+            int ends[2];
+            ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+            ownWriter = ends[1];
+            ::symlink(QByteArray("/proc/self/fd/" + QByteArray::number(ends[1])).constData(),
+                      QFile::encodeName(path("pipe")).constData());
+            reader.emplace([readFd = ends[0]] { return ReadDescriptor(readFd); });
+        }
         if (c.argument == u"socket") {
             listener = ListenAt(path("socket"));
             ASSERT_GE(listener, 0);
@@ -268,6 +278,7 @@ TEST_F(OutputTargetTest, EachKindOfTargetIsWrittenTheWayThatKeepsIt)
 
         const QString argument = c.argument == u"-" ? c.argument : path(c.argument);
         const test::CliRun run = RunCli({"--dir", bookDir(), "export", "-o", argument});
+        const Node after = NodeAt(path(c.argument));
 
         if (ownWriter >= 0)
             ::close(ownWriter);
@@ -281,7 +292,6 @@ TEST_F(OutputTargetTest, EachKindOfTargetIsWrittenTheWayThatKeepsIt)
         EXPECT_EQ(run.out, c.argument == u"-" ? exported : QByteArray());
         for (qsizetype k = 0; k < bookFolders.size(); ++k)
             EXPECT_EQ(test::SnapshotDir(bookFolders[k]), bookBefore[static_cast<size_t>(k)]) << bookFolders[k].toStdString();
-        const Node after = NodeAt(path(c.argument));
         if (c.outcome == Outcome::Written) {
             EXPECT_EQ(run.code, 0) << run.err.toStdString();
             if (!c.lands.isEmpty()) {

@@ -138,6 +138,22 @@ TEST_F(StandardOutputTest, LostOutputIsReportedWithItsReason)
     ::close(fullFd);
 }
 
+// Without standard output, a run that prints nothing there succeeds, and a
+// file named through the missing descriptor is not written into somewhere else.
+TEST_F(StandardOutputTest, ClosedStandardOutputFailsOnlyWhatNeedsIt)
+{
+    const QString out = dir.filePath("out.csv");
+    const Ended toFile = RunProgram({"--dir", bookDir(), "export", "-o", out}, StandardOut::Closed, -1);
+    EXPECT_EQ(toFile.code, 0) << toFile.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(test::ReadBytes(out)).contains(QStringLiteral("一行")));
+
+    const auto before = bookFiles();
+    const Ended through = RunProgram({"--dir", bookDir(), "export", "-o", "/proc/self/fd/1"}, StandardOut::Closed, -1);
+    EXPECT_EQ(through.code, 1);
+    EXPECT_TRUE(through.err.contains(QStringLiteral("「/proc/self/fd/1」に書き出せませんでした"))) << through.err.toStdString();
+    EXPECT_EQ(bookFiles(), before);
+}
+
 // A reader that leaves early is no error to report: by default the program
 // ends by SIGPIPE, like any filter; with SIGPIPE ignored it exits 1. Both quietly.
 TEST_F(StandardOutputTest, BrokenPipeEndsQuietly)
