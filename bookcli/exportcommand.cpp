@@ -8,6 +8,7 @@
 #include "jsonwriter.h"
 #include "outputfile.h"
 #include "outputguard.h"
+#include "sysfile.h"
 #include "textsink.h"
 #include "vcardwriter.h"
 
@@ -15,6 +16,8 @@
 
 namespace orinote::bookcli {
 namespace {
+
+constexpr int kStandardOutput = 1;
 
 // A value read from bytes the code page cannot read holds U+FFFD.
 void WarnOfUnreadableBytes(const Book &book, const Console &console)
@@ -85,8 +88,10 @@ int RunExport(const Options &options, const Console &console)
     WarnOfUnreadableBytes(book, console);
 
     // Whoever owns standard output reports why it failed: it alone also sees
-    // the failures that only closing it brings to light.
-    if (options.outputFile.isEmpty())
+    // the failures that only closing it brings to light. A name for standard
+    // output itself (/dev/stdout) means it too: opened anew, a log it appends
+    // to would be written over from the start, a socket not opened at all.
+    if (options.outputFile.isEmpty() || sys::IsOpenOn(options.outputFile, kStandardOutput))
         return WriteFormat(book, options, console.out) ? kSuccess : kFailure;
 
     OutputFile output;

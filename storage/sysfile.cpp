@@ -359,6 +359,14 @@ int OpenStream(const QString &path, File &out)
     return 0;
 }
 
+bool IsOpenOn(const QString &path, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::stat(Native(path).constData(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 bool HoldStandardDescriptor(int fd)
 {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)

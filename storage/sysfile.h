@@ -116,6 +116,9 @@ int KeepOwner(const File &file, unsigned owner, unsigned group, unsigned mode);
 // or connects to the socket at path.
 int OpenStream(const QString &path, File &out);
 
+// Whether path names the very file open on descriptor fd.
+bool IsOpenOn(const QString &path, int fd);
+
 // Whether descriptor fd was open. A closed one is occupied (by the root
 // folder, read-only) so that no file the program opens later gets its number.
 bool HoldStandardDescriptor(int fd);

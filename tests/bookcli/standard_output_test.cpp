@@ -138,8 +138,9 @@ TEST_F(StandardOutputTest, LostOutputIsReportedWithItsReason)
     ::close(fullFd);
 }
 
-// Without standard output, a run that prints nothing there succeeds, and a
-// file named through the missing descriptor is not written into somewhere else.
+// Without standard output, a run that prints nothing there succeeds, and one
+// that names the missing descriptor as its file fails (nothing is written into
+// whatever holds its number meanwhile).
 TEST_F(StandardOutputTest, ClosedStandardOutputFailsOnlyWhatNeedsIt)
 {
     const QString out = dir.filePath("out.csv");
@@ -150,8 +151,24 @@ TEST_F(StandardOutputTest, ClosedStandardOutputFailsOnlyWhatNeedsIt)
     const auto before = bookFiles();
     const Ended through = RunProgram({"--dir", bookDir(), "export", "-o", "/proc/self/fd/1"}, StandardOut::Closed, -1);
     EXPECT_EQ(through.code, 1);
-    EXPECT_TRUE(through.err.contains(QStringLiteral("「/proc/self/fd/1」に書き出せませんでした"))) << through.err.toStdString();
+    EXPECT_TRUE(through.err.contains(QStringLiteral("標準出力に書き出せませんでした: 閉じられています"))) << through.err.toStdString();
     EXPECT_EQ(bookFiles(), before);
+}
+
+// -o naming standard output itself writes through it: a log opened for
+// appending keeps what it had.
+TEST_F(StandardOutputTest, OutputNamedThroughProcGoesToStandardOutputItself)
+{
+    const QString log = dir.filePath("log");
+    test::WriteBytes(log, "earlier\n");
+    const int fd = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const Ended ended = RunProgram({"--dir", bookDir(), "export", "-o", "/proc/self/fd/1"}, StandardOut::Descriptor, fd);
+    ::close(fd);
+    EXPECT_EQ(ended.code, 0) << ended.err.toStdString();
+    const QString text = QString::fromUtf8(test::ReadBytes(log));
+    EXPECT_TRUE(text.startsWith(u"earlier\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("一行"))) << text.toStdString();
 }
 
 // A reader that leaves early is no error to report: by default the program
