@@ -7,15 +7,17 @@
 #include "folderlock.h"
 #include "jsonwriter.h"
 #include "outputfile.h"
+#include "outputguard.h"
+#include "sysfile.h"
 #include "textsink.h"
 #include "vcardwriter.h"
-
-#include <QBuffer>
 
 #include <optional>
 
 namespace orinote::bookcli {
 namespace {
+
+constexpr int kStandardOutput = 1;
 
 // A value read from bytes the code page cannot read holds U+FFFD.
 void WarnOfUnreadableBytes(const Book &book, const Console &console)
@@ -55,6 +57,12 @@ bool WriteFormat(const Book &book, const Options &options, QIODevice &device)
 
 int RunExport(const Options &options, const Console &console)
 {
+    if (!options.outputFile.isEmpty()) {
+        if (const auto refusal = RefusedOutput(options.outputFile)) {
+            console.complain(*refusal);
+            return kFailure;
+        }
+    }
     const BookDescription &description = *options.books.front();
     Book book(description.columns, options.dir);
     // Only the program that holds the folder may finish or undo an interrupted
@@ -79,18 +87,21 @@ int RunExport(const Options &options, const Console &console)
                              .arg(problem));
     WarnOfUnreadableBytes(book, console);
 
-    if (options.outputFile.isEmpty()) {
-        if (!WriteFormat(book, options, console.out)) {
-            console.complain(QStringLiteral("標準出力に書き出せませんでした。"));
-            return kFailure;
-        }
-        return kSuccess;
+    // Whoever owns standard output reports why it failed: it alone also sees
+    // the failures that only closing it brings to light. A name for standard
+    // output itself (/dev/stdout) means it too: opened anew, a log it appends
+    // to would be written over from the start, a socket not opened at all.
+    if (options.outputFile.isEmpty() || sys::IsOpenOn(options.outputFile, kStandardOutput))
+        return WriteFormat(book, options, console.out) ? kSuccess : kFailure;
+
+    OutputFile output;
+    int error = output.open(options.outputFile);
+    if (error == 0) {
+        // A failed write is remembered by the device and told by commit().
+        WriteFormat(book, options, output.device());
+        error = output.commit();
     }
-    // The file appears only once it is complete.
-    QBuffer made;
-    made.open(QIODevice::WriteOnly);
-    WriteFormat(book, options, made);
-    if (const int error = WriteFileWhole(options.outputFile, made.data())) {
+    if (error != 0) {
         console.complain(QStringLiteral("「%1」に書き出せませんでした: %2").arg(options.outputFile, FileReason(error)));
         return kFailure;
     }

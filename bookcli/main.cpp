@@ -1,16 +1,13 @@
 // orinote-book: the books on the command line.
 #include "bookcli.h"
+#include "standardstreams.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    orinote::bookcli::StandardStreams streams;  // first of all: see there
     QCoreApplication app(argc, argv);
-    QFile out, err;
-    out.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
-    err.open(stderr, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
-    return orinote::bookcli::RunBookCli(QCoreApplication::arguments(), out, err);
+    const int code = orinote::bookcli::RunBookCli(QCoreApplication::arguments(), streams.out(), streams.err());
+    return streams.finish(code);
 }

@@ -158,7 +158,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
                     QStringLiteral("--encoding には auto、utf-8、cp932 のどれかを指定してください: %1").arg(encoding));
         }
     }
-    if (parser.isSet(kOutput))
+    if (parser.isSet(kOutput) && parser.value(kOutput) != u"-")  // "-": standard output, as usual
         options.outputFile = parser.value(kOutput);
     return options;
 }
@@ -188,7 +188,8 @@ QString HelpText()
         "  --format csv|vcard|json   export の形式 (既定: csv)。vcard はメインだけ。import は csv だけ\n"
         "  --encoding 文字コード      export: utf-8 (既定、BOM 付き) か cp932 (csv だけ)\n"
         "                            import: auto (既定)、utf-8、cp932\n"
-        "  -o, --output ファイル      export の書き出し先 (既定: 標準出力)\n"
+        "  -o, --output ファイル      export の書き出し先 (既定と - は標準出力)。データのファイルと\n"
+        "                            同じ名前や .orinote の中には書き出しません\n"
         "  -h, --help                この説明を表示します\n"
         "\n"
         "CSV の 1 行目は見出し (メイン: 名前, E-mail, E-mail(2, URL, その他1, その他2, その他3)\n"

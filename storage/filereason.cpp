@@ -23,6 +23,8 @@ QString FileReason(int error)
         return QStringLiteral("ファイルまたはフォルダーがありません");
     case ENOTDIR:
         return QStringLiteral("フォルダーではありません");
+    case EBADF:
+        return QStringLiteral("閉じられています (無効なファイル記述子)");
     case EISDIR:
     case sys::kNotRegularFile:
         return QStringLiteral("通常のファイルではありません");

@@ -397,3 +397,152 @@ int RenameNoReplace(const QString &from, const QString &to)
 }
 
 }  // namespace orinote::sys
+
+// ---- Writing where the user points (orinote-book -o, standard output) ----
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace orinote::sys {
+
+int StatusOfNode(const QString &path, NodeStatus &out)
+{
+    out = NodeStatus{};
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISREG(st.st_mode))
+        out.kind = NodeKind::Regular;
+    else if (S_ISDIR(st.st_mode))
+        out.kind = NodeKind::Folder;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        out.kind = NodeKind::Stream;
+    else
+        out.kind = NodeKind::Other;
+    out.mode = st.st_mode & 07777;
+    out.owner = st.st_uid;
+    out.group = st.st_gid;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    return 0;
+}
+
+int ReadSymlink(const QString &path, QString &out)
+{
+    const QByteArray name = Native(path);
+    QByteArray target(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::readlink(name.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (got < 0)
+            return errno;
+        if (got < target.size()) {
+            target.resize(got);
+            out = QFile::decodeName(target);
+            return 0;
+        }
+        target.resize(target.size() * 2);  // it may have been cut short
+    }
+}
+
+int CanonicalFolder(const QString &path, QString &out)
+{
+    char *resolved = ::realpath(Native(path).constData(), nullptr);
+    if (resolved == nullptr)
+        return errno;
+    out = QFile::decodeName(resolved);
+    std::free(resolved);
+    return 0;
+}
+
+int CreateNewFile(const QString &path, int mode, File &out)
+{
+    const QByteArray name = Native(path);
+    File file(Retrying([&] {
+        return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      static_cast<mode_t>(mode == kDefaultMode ? 0666 : mode));
+    }));
+    if (!file.isOpen())
+        return errno;
+    if (mode != kDefaultMode && ::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0)
+        return errno;
+    out = std::move(file);
+    return 0;
+}
+
+int KeepOwner(const File &file, unsigned owner, unsigned group, unsigned mode)
+{
+    if (::fchown(file.fd(), owner, group) != 0) {
+        if (errno != EPERM)
+            return errno;
+        if (::fchown(file.fd(), static_cast<uid_t>(-1), group) != 0 && errno != EPERM)
+            return errno;
+    }
+    return Result(::fchmod(file.fd(), static_cast<mode_t>(mode)));
+}
+
+namespace {
+
+int ConnectSocket(const QByteArray &name, File &out)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+        return ENAMETOOLONG;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    int error = 0;
+    for (const int type : {SOCK_STREAM, SOCK_SEQPACKET, SOCK_DGRAM}) {
+        File socket(::socket(AF_UNIX, type | SOCK_CLOEXEC, 0));
+        if (!socket.isOpen())
+            return errno;
+        // Not retried: an interrupted connect goes on by itself.
+        if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            out = std::move(socket);
+            return 0;
+        }
+        error = errno;
+        if (error != EPROTOTYPE)  // only a socket of another type is worth another try
+            return error;
+    }
+    return error;
+}
+
+}  // namespace
+
+int OpenStream(const QString &path, File &out)
+{
+    const QByteArray name = Native(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno;
+    if (S_ISSOCK(st.st_mode))
+        return ConnectSocket(name, out);
+    File file(Retrying([&] { return ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC); }));
+    if (!file.isOpen())
+        return errno;
+    out = std::move(file);
+    return 0;
+}
+
+bool IsOpenOn(const QString &path, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::stat(Native(path).constData(), &named) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+bool HoldStandardDescriptor(int fd)
+{
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+        return true;
+    // The root folder: nothing can be written through it, not even when it
+    // is opened again as /proc/self/fd/N.
+    const int held = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (held >= 0 && held != fd) {
+        ::dup2(held, fd);
+        ::close(held);
+    }
+    return false;
+}
+
+}  // namespace orinote::sys

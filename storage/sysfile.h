@@ -114,3 +114,50 @@ int ReplaceContent(const File &file, QByteArrayView bytes);
 int RenameNoReplace(const QString &from, const QString &to);
 
 }  // namespace orinote::sys
+
+// ---- Writing where the user points (orinote-book -o, standard output) ----
+namespace orinote::sys {
+
+enum class NodeKind {
+    Missing,  // nothing there, or a symlink to nothing
+    Regular,
+    Folder,
+    Stream,   // a device, FIFO or socket: written into, never replaced
+    Other,
+};
+
+struct NodeStatus {
+    NodeKind kind = NodeKind::Missing;
+    unsigned mode = 0;  // permission bits
+    unsigned owner = 0;
+    unsigned group = 0;
+    unsigned long long device = 0;  // with inode: which file it is
+    unsigned long long inode = 0;
+};
+
+// What path names, following symlinks. A missing path is no error.
+int StatusOfNode(const QString &path, NodeStatus &out);
+// What the symlink at path says, as written in it (possibly relative).
+int ReadSymlink(const QString &path, QString &out);
+// The absolute path of an existing folder with every symlink, "." and ".." resolved.
+int CanonicalFolder(const QString &path, QString &out);
+
+// Creates a file that must not exist yet, with exactly the given permission
+// bits (kDefaultMode: the usual bits less the umask); never follows a symlink.
+int CreateNewFile(const QString &path, int mode, File &out);
+// Gives an open file the owner and group, as far as this process may (one
+// that may not give a file away keeps at least the group if it can), then the
+// permission bits again, which a change of owner may have cut.
+int KeepOwner(const File &file, unsigned owner, unsigned group, unsigned mode);
+// Opens a device or FIFO for writing in place (a FIFO waits for its reader),
+// or connects to the socket at path.
+int OpenStream(const QString &path, File &out);
+
+// Whether path names the very file open on descriptor fd.
+bool IsOpenOn(const QString &path, int fd);
+
+// Whether descriptor fd was open. A closed one is occupied (by the root
+// folder, read-only) so that no file the program opens later gets its number.
+bool HoldStandardDescriptor(int fd);
+
+}  // namespace orinote::sys

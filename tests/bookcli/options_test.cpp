@@ -56,6 +56,7 @@ TEST(Options, DefaultsAndChoices)
     EXPECT_EQ(csv.format, ExportFormat::Csv);
     EXPECT_EQ(csv.exportEncoding, TextEncoding::Cp932);
     EXPECT_EQ(std::get<Options>(Parse({"export"})).exportEncoding, TextEncoding::Utf8WithBom);
+    EXPECT_EQ(std::get<Options>(Parse({"export", "-o", "-"})).outputFile, QString());  // standard output
 
     const auto imported = std::get<Options>(Parse({"import", "list.csv", "--encoding", "cp932"}));
     EXPECT_EQ(imported.inputFile, "list.csv");

@@ -24,6 +24,13 @@ foreach(program orinote orinote-book)
         message(FATAL_ERROR "bin/${program} is not executable")
     endif()
 endforeach()
+# They link only system libraries, so they search nowhere else for them.
+foreach(program orinote orinote-book)
+    execute_process(COMMAND "${READELF}" -d -W "${PREFIX}/bin/${program}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*")
+        message(FATAL_ERROR "bin/${program} has a library search path (${result}): ${CMAKE_MATCH_0}")
+    endif()
+endforeach()
 # The installed command-line program runs on its own and speaks Japanese.
 execute_process(COMMAND "${PREFIX}/bin/orinote-book" --help
     RESULT_VARIABLE result OUTPUT_VARIABLE help)

@@ -26,3 +26,17 @@ foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libcsv3 f
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
     endif()
 endforeach()
+
+# Its programs search for libraries nowhere but the system's places.
+file(REMOVE_RECURSE "${OUT}/unpacked")
+execute_process(COMMAND dpkg-deb --extract "${deb}" "${OUT}/unpacked" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb --extract failed: ${result}")
+endif()
+foreach(program orinote orinote-book)
+    execute_process(COMMAND "${READELF}" -d -W "${OUT}/unpacked/usr/bin/${program}"
+        OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR dynamic MATCHES "\\((RPATH|RUNPATH)\\)[^\n]*")
+        message(FATAL_ERROR "the package's ${program} has a library search path (${result}): ${CMAKE_MATCH_0}")
+    endif()
+endforeach()
