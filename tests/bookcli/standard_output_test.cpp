@@ -97,6 +97,9 @@ protected:
         auto files = test::SnapshotDir(bookDir());
         for (const auto &[name, bytes] : test::SnapshotDir(bookDir() + "/.orinote"))
             files[".orinote/" + name] = bytes;
+        // Who holds the folder is written into the lock by every program
+        // that takes it, for people only.
+        files.erase(".orinote/lock");
         return files;
     }
 
