@@ -83,21 +83,21 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
         AppendOnOneLine(text, value);
         if (close)
             text.append(u'"');
-        // Marks no read line carries must not lose a line: an empty line
-        // always gets a line end, and never an LF that would join a lone CR.
+        // Marks that no read line carries must not lose a line: an empty line
+        // always gets a line end, and an LF never joins the lone CR before it.
         const bool empty = !open && !close && value.isEmpty();
-        const bool lastWritten = i + 1 == rowCount;
-        const bool followsLoneCr = afterLoneCr;
-        afterLoneCr = false;
-        if ((marks & Bit(LineMark::EndsWithNothing)) && lastWritten && !empty) {
-        } else if ((marks & Bit(LineMark::EndsWithLf)) && !(empty && followsLoneCr)) {
-            text.append(u'\n');
+        QStringView lineEnd = u"\r\n";
+        if (marks & Bit(LineMark::EndsWithNothing)) {
+            if (i + 1 == rowCount && !empty)
+                lineEnd = QStringView();
+        } else if (marks & Bit(LineMark::EndsWithLf)) {
+            if (!(empty && afterLoneCr))
+                lineEnd = u"\n";
         } else if (marks & Bit(LineMark::EndsWithCr)) {
-            text.append(u'\r');
-            afterLoneCr = true;
-        } else {
-            text.append(u"\r\n");
+            lineEnd = u"\r";
         }
+        text.append(lineEnd);
+        afterLoneCr = lineEnd == u"\r";
     }
     return EncodeCp932(text);
 }
@@ -110,14 +110,17 @@ struct Line {
 
     explicit Line(QStringView line)
     {
-        if (line.endsWith(u"\r\n"))
+        if (line.endsWith(u"\r\n")) {
             line.chop(2);
-        else if (line.endsWith(u'\n'))
-            marks |= Bit(LineMark::EndsWithLf), line.chop(1);
-        else if (line.endsWith(u'\r'))
-            marks |= Bit(LineMark::EndsWithCr), line.chop(1);
-        else
+        } else if (line.endsWith(u'\n')) {
+            marks |= Bit(LineMark::EndsWithLf);
+            line.chop(1);
+        } else if (line.endsWith(u'\r')) {
+            marks |= Bit(LineMark::EndsWithCr);
+            line.chop(1);
+        } else {
             marks |= Bit(LineMark::EndsWithNothing);
+        }
         if (!line.startsWith(u'"')) {
             marks |= Bit(LineMark::NoOpeningQuote) | Bit(LineMark::NoClosingQuote);
         } else if (line.size() >= 2 && line.back() == u'"') {
