@@ -1,8 +1,11 @@
 #pragma once
 
 #include "book.h"
+#include "cp932.h"
 
 #include <QStringView>
+
+#include <algorithm>
 
 namespace orinote::bookcli {
 
@@ -17,6 +20,17 @@ inline QStringView Cell(const Book &book, qsizetype row, int column)
 {
     const ColumnModel &values = *book.model(column);
     return row < values.size() ? values.at(row) : QStringView();
+}
+
+// A cell as a person reads it (VisibleText). scratch holds it when it differs
+// from the stored value, so that a plain cell costs no copy.
+inline QStringView ShownCell(const Book &book, qsizetype row, int column, QString &scratch)
+{
+    const QStringView stored = Cell(book, row, column);
+    if (std::none_of(stored.begin(), stored.end(), [](QChar c) { return c.isSurrogate(); }))
+        return stored;
+    scratch = VisibleText(stored);
+    return scratch;
 }
 
 }  // namespace orinote::bookcli

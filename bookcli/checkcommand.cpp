@@ -2,6 +2,7 @@
 
 #include "bookfiles.h"
 #include "columnfile.h"
+#include "cp932.h"
 #include "folderlock.h"
 
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 namespace orinote::bookcli {
 namespace {
 
-constexpr QChar kReplacement(0xFFFD);
 constexpr qsizetype kShownUnits = 40;
 
 struct FileCheck {
@@ -34,9 +34,10 @@ FileCheck CheckFile(const QDir &dir, const QString &name)
         dir.filePath(name), [](ColumnSize) {},
         [&check](QStringView value) {
             ++check.rows;
-            if (value.contains(kReplacement)) {
-                QString shown = value.left(kShownUnits).toString();
-                if (value.size() > kShownUnits)
+            if (HoldsKeptByte(value)) {
+                const QString visible = VisibleText(value);
+                QString shown = visible.left(kShownUnits);
+                if (visible.size() > kShownUnits)
                     shown += QStringLiteral("…");
                 check.unreadableLines.emplace_back(check.rows, shown);
             }
@@ -102,7 +103,7 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
 
     for (const FileCheck &file : files) {
         for (const auto &[line, text] : file.unreadableLines)
-            console.print(QStringLiteral("  %1 の %2 行目: コードページ 932 として読めないバイトがあります (� の所): %3")
+            console.print(QStringLiteral("  %1 の %2 行目: コードページ 932 として読めないバイトがあります (〓 の所): %3")
                               .arg(file.name)
                               .arg(line)
                               .arg(text));

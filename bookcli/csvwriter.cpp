@@ -45,11 +45,12 @@ bool WriteCsv(const Book &book, TextSink &sink)
     }
     out.append(u"\r\n");
     const qsizetype rows = RowCount(book);
+    QString shown;
     for (qsizetype row = 0; row < rows; ++row) {
         for (int k = 0; k < book.columnCount(); ++k) {
             if (k > 0)
                 out.append(u',');
-            AppendCsvField(out, Cell(book, row, k));
+            AppendCsvField(out, ShownCell(book, row, k, shown));
         }
         out.append(u"\r\n");
         if (!sink.flushIfLarge())

@@ -2,6 +2,7 @@
 
 #include "bookfiles.h"
 #include "bookloading.h"
+#include "cp932.h"
 #include "csvwriter.h"
 #include "filereason.h"
 #include "folderlock.h"
@@ -19,15 +20,16 @@ namespace {
 
 constexpr int kStandardOutput = 1;
 
-// A value read from bytes the code page cannot read holds U+FFFD.
+// A value read from bytes the code page cannot read keeps them; it is
+// written out as a person sees it, with 〓 in their place.
 void WarnOfUnreadableBytes(const Book &book, const Console &console)
 {
     for (int k = 0; k < book.columnCount(); ++k) {
         const ColumnModel &values = *book.model(k);
         for (qsizetype row = 0; row < values.size(); ++row) {
-            if (values.at(row).contains(QChar(0xFFFD))) {
+            if (HoldsKeptByte(values.at(row))) {
                 console.complain(QStringLiteral("注意: 「%1」の %2 行目などに読めないバイトがあります。"
-                                                "その文字は置き換えて書き出します。")
+                                                "その所は 〓 に置き換えて書き出します。")
                                      .arg(book.column(k).fileName)
                                      .arg(row + 1));
                 break;

@@ -10,7 +10,7 @@ DecodedInput DecodeInput(QByteArray bytes, InputEncoding wanted)
     const bool validUtf8 = wanted != InputEncoding::Cp932 && QByteArrayView(bytes).sliced(bom ? 3 : 0).isValidUtf8();
     if (wanted == InputEncoding::Cp932 || (wanted == InputEncoding::Auto && !validUtf8)) {
         // The code page has no U+FFFD of its own: each one stands for bad bytes.
-        const QString text = DecodeCp932(bytes);
+        const QString text = DecodeCp932Replacing(bytes);
         return {text.toUtf8(), InputEncoding::Cp932, text.contains(QChar(0xFFFD))};
     }
     if (bom)

@@ -11,11 +11,12 @@ namespace orinote::bookcli {
 QByteArray BookJson(const Book &book)
 {
     QJsonArray rows;
+    QString shown;
     const qsizetype count = RowCount(book);
     for (qsizetype r = 0; r < count; ++r) {
         QJsonObject row;
         for (int k = 0; k < book.columnCount(); ++k)
-            row.insert(book.column(k).heading, Cell(book, r, k).toString());
+            row.insert(book.column(k).heading, ShownCell(book, r, k, shown).toString());
         rows.append(row);
     }
     return QJsonDocument(rows).toJson(QJsonDocument::Indented);

@@ -113,11 +113,12 @@ bool WriteVCards(const Book &book, QIODevice &device)
 {
     QByteArray pending;
     QStringList row;
+    QString shown;
     const qsizetype rows = RowCount(book);
     for (qsizetype r = 0; r < rows; ++r) {
         row.clear();
         for (int k = 0; k < book.columnCount(); ++k)
-            row.append(Cell(book, r, k).toString());
+            row.append(ShownCell(book, r, k, shown).toString());
         pending += VCardOf(row);
         if (pending.size() > (1 << 20)) {
             if (device.write(pending) != pending.size())

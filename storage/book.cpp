@@ -83,7 +83,7 @@ QString ConvertedText(const ColumnTable &columns, const QStringList &texts)
     for (size_t k = 0; k < columns.size(); ++k) {
         text += columns[k].label;
         if (static_cast<qsizetype>(k) < texts.size())
-            text += texts[static_cast<qsizetype>(k)];
+            text += VisibleText(texts[static_cast<qsizetype>(k)]);
         text += QStringLiteral("\r\n");
     }
     return text;

@@ -73,8 +73,8 @@ private:
     StepHook stepHook_;
 };
 
-// The converted text: for each column its label and the given text, each
-// line ending in CR LF, the last one included.
+// The converted text: for each column its label and the given text as a
+// person sees it, each line ending in CR LF, the last one included.
 QString ConvertedText(const ColumnTable &columns, const QStringList &texts);
 
 }  // namespace orinote

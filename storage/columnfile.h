@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "cp932.h"
+
 #include <functional>
 #include <optional>
 
@@ -20,10 +22,23 @@ struct FileError {
     bool committed = false;  // a save that failed after its commit point
 };
 
-// The bytes of a column file: one quoted line per value, CR LF after each.
-// Exactly rowCount lines are produced: missing values are written empty, values
-// past rowCount are left out. A line break inside a value becomes one space so
-// that a value never spans two lines.
+// How a line read from a file differs from the written form "value" CR LF.
+// The value read from such a line ends with these marks, in this order, so
+// that writing it gives the same line back; a value from a written line has
+// none, and a value that holds one anywhere but at its end loses it.
+enum class LineMark : char32_t {
+    NoOpeningQuote = kLineMarkBase + 1,
+    NoClosingQuote,
+    EndsWithLf,
+    EndsWithCr,
+    EndsWithNothing,  // kept only while its line is the last one written
+};
+
+// The bytes of a column file: one quoted line per value, CR LF after each,
+// unless the value's line marks say otherwise. Exactly rowCount lines are
+// produced: missing values are written empty, values past rowCount are left
+// out. A line break inside a value becomes one space so that a value never
+// spans two lines.
 QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount);
 QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount);
 inline QByteArray EncodeColumn(const QStringList &values)
@@ -31,7 +46,8 @@ inline QByteArray EncodeColumn(const QStringList &values)
     return EncodeColumn(values, values.size());
 }
 
-// The values of a column file's bytes, one per line.
+// The values of a column file's bytes, one per line; writing them gives the
+// same bytes back.
 QStringList DecodeColumn(QByteArrayView bytes);
 
 // Writes a whole column file, replacing it only once every byte is on disk.

@@ -1,5 +1,7 @@
 #include "columnmodel.h"
 
+#include "cp932.h"
+
 namespace orinote {
 
 void ColumnModel::Builder::reserve(qsizetype values, qsizetype units)
@@ -31,7 +33,8 @@ QVariant ColumnModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= size() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return at(index.row()).toString();
+    // A list shows what a person can read; editing works on the stored text.
+    return role == Qt::DisplayRole ? VisibleText(at(index.row())) : at(index.row()).toString();
 }
 
 Qt::ItemFlags ColumnModel::flags(const QModelIndex &index) const

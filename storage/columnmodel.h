@@ -11,7 +11,9 @@ namespace orinote {
 
 // The values of one book column, kept as one block of text with the position
 // of each value, so that hundreds of thousands of entries cost little more
-// than their text. Views ask only for the rows they show.
+// than their text. Views ask only for the rows they show. A value is kept as
+// read, bytes the code page cannot read and line marks included; views are
+// shown its VisibleText.
 class ColumnModel : public QAbstractListModel {
     Q_OBJECT
 public:

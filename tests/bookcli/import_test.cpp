@@ -174,6 +174,7 @@ TEST_F(ImportTest, ARefusedFileLeavesEveryFileByteIdentical)
         {"a character the files cannot store", "a,b,c😀\r\n", {}, {"1 行目", "3 列目（E-mail(2）", "U+1F600"}},
         {"the first of several, after blank lines", "\r\n\r\nx,한\r\ny,😀\r\n", {}, {"3 行目", "2 列目", "U+D55C"}},
         {"a too wide row before a bad character", "1,2,3,4,5,6,7,8\r\n😀\r\n", {}, {"1 行目", "8 列目"}},
+        {"a code point that keeps a file's byte", "a,b\xF4\x8F\xBA\x81\r\n", {}, {"1 行目", "2 列目", "U+10FE81"}},
         {"bytes UTF-8 cannot read", "a,\xFF\xFE\r\n", {"--encoding", "utf-8"}, {"1 行目", "2 列目", "UTF-8"}},
         {"bytes no encoding can read", "ok\r\na,\x81\x20\r\n", {}, {"2 行目", "2 列目", "コードページ 932"}},
         {"a quote out of place", "a\r\n\"b\"c\r\n", {}, {"2 行目", "CSV"}},
@@ -272,6 +273,33 @@ TEST_F(ImportTest, ExportWritesEachFormat)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("nothing"))) << "export creates nothing";
     EXPECT_EQ(empty.out, "\xEF\xBB\xBF名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n");
     EXPECT_TRUE(empty.err.contains(QStringLiteral("空です")));
+}
+
+// Bytes kept from a file are written out as the lists show them.
+TEST_F(ImportTest, ExportWritesWhatTheListsShow)
+{
+    for (const BookColumn &column : MainBookColumns())
+        WriteBytes(QDir(bookDir()).filePath(column.fileName), "\"\"\r\n");
+    WriteBytes(QDir(bookDir()).filePath("net.data"), "\"a\x80 \x87\x90\"\r\n");
+    WriteBytes(QDir(bookDir()).filePath("net2.data"), "x@y\n");
+
+    const test::CliRun csv = RunCli({"--dir", bookDir(), "export"});
+    ASSERT_EQ(csv.code, 0);
+    EXPECT_TRUE(csv.out.endsWith(QStringLiteral("\r\na〓 ≒,x@y,,,,,\r\n").toUtf8())) << csv.out.toStdString();
+    EXPECT_TRUE(csv.err.contains(QStringLiteral("「net.data」の 1 行目などに読めないバイト"))) << csv.err.toStdString();
+    EXPECT_FALSE(csv.err.contains(QStringLiteral("net2.data"))) << "a line's odd shape is no unreadable byte";
+
+    const test::CliRun cp932 = RunCli({"--dir", bookDir(), "export", "--encoding", "cp932"});
+    EXPECT_TRUE(cp932.out.endsWith("\r\na\x81\xAC \x81\xE0,x@y,,,,,\r\n"));
+
+    const test::CliRun json = RunCli({"--dir", bookDir(), "export", "--format", "json"});
+    const QJsonObject row = QJsonDocument::fromJson(json.out).array().at(0).toObject();
+    EXPECT_EQ(row.value(QStringLiteral("名前")).toString(), QStringLiteral("a〓 ≒"));
+    EXPECT_EQ(row.value(QStringLiteral("E-mail")).toString(), QStringLiteral("x@y"));
+
+    const test::CliRun vcard = RunCli({"--dir", bookDir(), "export", "--format", "vcard"});
+    EXPECT_TRUE(vcard.out.contains(QStringLiteral("FN:a〓 ≒\r\nN:a〓;≒;;;\r\nEMAIL:x@y\r\n").toUtf8()))
+        << vcard.out.toStdString();
 }
 
 // While a window holds the folder, export reads the files as they stand and

@@ -150,6 +150,84 @@ TEST_F(BookTest, SaveMatchesTheGoldenFilesAndLoadsBack)
         EXPECT_EQ(reloaded.values(k), main.values(k));
 }
 
+QStringList Shown(const ColumnModel &model)
+{
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.index(row).data().toString();
+    return shown;
+}
+
+struct OddFileCase {
+    const char *name;
+    QByteArray bytes;
+    QStringList shown;
+};
+
+// Whatever a file holds, the lists show one entry per line, and a load and
+// save with no change in between writes the very same bytes back.
+class OddFile : public BookTest, public testing::WithParamInterface<OddFileCase> {};
+
+TEST_P(OddFile, ShowsOneEntryPerLineAndSavesTheSameBytes)
+{
+    const OddFileCase &c = GetParam();
+    for (const BookColumn &column : MainBookColumns())
+        write(column.fileName, c.bytes);
+
+    ASSERT_EQ(main.load().stoppedBy, ReadStatus::Complete);
+    EXPECT_EQ(Shown(*main.model(0)), c.shown);
+    ASSERT_FALSE(main.save().has_value());
+
+    for (const BookColumn &column : MainBookColumns())
+        EXPECT_EQ(read(column.fileName), c.bytes) << column.fileName.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AsRead, OddFile,
+    testing::Values(
+        // Bytes that are no character of the code page show as 〓.
+        OddFileCase{"NeverALeadByte", "\"\x80" "A\"\r\n\"B\"\r\n", {QStringLiteral("〓A"), "B"}},
+        OddFileCase{"LoneLeadByte", "\"\x81\"\r\n\"C\"\r\n", {QStringLiteral("〓"), "C"}},
+        OddFileCase{"LeadByteBeforeLineEnd", "\"\x81\r\nx\x9F", {QStringLiteral("〓"), QStringLiteral("x〓")}},
+        OddFileCase{"UnassignedPair", "\"\x85\x40\"\r\n", {QStringLiteral("〓@")}},
+        OddFileCase{"HighBytes", "\"\xA0\xFD\xFE\xFF\"\r\n", {QStringLiteral("〓〓〓〓")}},
+        OddFileCase{"ZeroByte", QByteArray("\"a\0b\"\r\n", 7), {QStringLiteral("a") + QChar(0) + "b"}},
+        // Pairs that are another pair's character show as that character.
+        OddFileCase{"NecCopies", "\"\x87\x90\x81\xE0\"\r\n\"\xED\x40\xFA\x4A\"\r\n",
+                    {QStringLiteral("≒≒"), QStringLiteral("纊Ⅰ")}},
+        // Lines the writer never makes.
+        OddFileCase{"NoFinalLineEnd", "\"a\"\r\n\"b\"", {"a", "b"}},
+        OddFileCase{"ExtraBareLineEnd", "\"a\"\r\n\r\n", {"a", ""}},
+        OddFileCase{"LoneLf", "\"a\"\n\"b\"\n", {"a", "b"}},
+        OddFileCase{"LoneCr", "\"a\"\r\"b\"\r", {"a", "b"}},
+        OddFileCase{"CrCrLf", "\"a\"\r\r\n", {"a", ""}},
+        OddFileCase{"MixedLineEnds", "\r\r\n\n\"a\"\n\r\"b", {"", "", "", "a", "", "b"}},
+        OddFileCase{"Unquoted", "abc\r\nx,y\r\n", {"abc", "x,y"}},
+        OddFileCase{"NoClosingQuote", "\"abc\r\n\"\r\n", {"abc", ""}},
+        OddFileCase{"LoneQuoteAtTheEnd", "\"a\"\r\n\"", {"a", ""}},
+        OddFileCase{"TextAfterClosingQuote", "\"a\"b\r\n", {"a\"b"}},
+        OddFileCase{"TrailingQuoteOnly", "abc\"\r\n", {"abc\""}},
+        OddFileCase{"CommaSeparated", "\"a\",\"b\"\r\n", {"a\",\"b"}},
+        OddFileCase{"UnquotedLastLine", "\"a\"\r\nlast", {"a", "last"}},
+        OddFileCase{"Empty", QByteArray(), {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(BookTest, ARowAfterAFileWithoutAFinalLineEndGetsALineOfItsOwn)
+{
+    write("net.data", "\"a\"\r\n\"b\"");
+    write("net2.data", "\"x\x80\"");  // shorter than the first column: padded
+    main.load();
+    ASSERT_FALSE(main.appendRow({"c", "d"}).has_value());
+    ASSERT_FALSE(main.save().has_value());
+
+    EXPECT_EQ(read("net.data"), QByteArray("\"a\"\r\n\"b\"\r\n\"c\"\r\n"));
+    EXPECT_EQ(read("net2.data"), QByteArray("\"x\x80\"\r\n\"d\"\r\n\"\"\r\n"));
+    Book reloaded(MainBookColumns(), QDir(dir.path()));
+    reloaded.load();
+    EXPECT_EQ(Shown(*reloaded.model(0)), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(Shown(*reloaded.model(1)), QStringList({QStringLiteral("x〓"), "d", ""}));
+}
+
 // A save that fails at any column leaves every file as it was: before the
 // failing column, after it, and the failing one itself.
 class SaveFailure : public BookTest, public testing::WithParamInterface<int> {};
@@ -228,10 +306,15 @@ TEST_F(BookTest, AppendRowAddsOneValueToTheEndOfEachColumn)
 TEST_F(BookTest, AppendRowRefusesAValueTheFilesCannotStore)
 {
     main.appendRow({"1", "2", "3", "4", "5", "6", "7"});
-    const auto refused = main.appendRow({"ok", "ok", "ok", QStringLiteral("🎉 party"), "ok", "ok", "ok"});
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->column, 3);
-    EXPECT_EQ(refused->character, QStringLiteral("🎉"));
+    // An emoji, and the code points that keep a file's odd bytes and lines,
+    // which a person must not be able to type in.
+    for (const char32_t c : {char32_t(0x1F389), char32_t(0x10FE80), char32_t(0x108790), char32_t(0x10FF05)}) {
+        const QString character = QString::fromUcs4(&c, 1);
+        const auto refused = main.appendRow({"ok", "ok", "ok", character + " party", "ok", "ok", "ok"});
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->column, 3);
+        EXPECT_EQ(refused->character, character);
+    }
     for (int k = 0; k < 7; ++k)
         EXPECT_EQ(main.values(k).size(), 1) << "column " << k;
 }
@@ -261,6 +344,9 @@ TEST(ConvertedText, PutsEachLabelAndTextOnItsOwnLine)
          QStringLiteral("名前:\r\nE-mail:\r\nE-mail(2:\r\nURL:\r\nその他:\r\nその他:\r\nその他:\r\n")},
         {{QStringLiteral("山田"), "", "", "", "", "", " z "},
          QStringLiteral("名前:山田\r\nE-mail:\r\nE-mail(2:\r\nURL:\r\nその他:\r\nその他:\r\nその他: z \r\n")},
+        // Values as read from odd files: shown as the lists show them.
+        {{DecodeColumn("\"\x80" "a\x87\x90\"\r\n").front(), DecodeColumn("b").front(), "", "", "", "", ""},
+         QStringLiteral("名前:〓a≒\r\nE-mail:b\r\nE-mail(2:\r\nURL:\r\nその他:\r\nその他:\r\nその他:\r\n")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ConvertedText(MainBookColumns(), c.texts), c.expected);

@@ -42,39 +42,57 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Several", {"a", "", QStringLiteral("ｱ")}, QByteArray("\"a\"\r\n\"\"\r\n\"\xB1\"\r\n")}),
     [](const auto &info) { return std::string(info.param.name); });
 
-struct ReadCase {
+QString Marked(QString value, std::initializer_list<LineMark> marks)
+{
+    for (const LineMark mark : marks) {
+        const char32_t c = static_cast<char32_t>(mark);
+        value += QString::fromUcs4(&c, 1);
+    }
+    return value;
+}
+
+// Lines the writer never produces give one value each, ending in the marks
+// that make writing it give the same line again. How such files show and
+// save through a book is in book_test.cpp.
+TEST(ColumnReading, MarksTellHowALineDiffersFromAWrittenOne)
+{
+    EXPECT_EQ(DecodeColumn("\"a\"\r\nb\n\"c\r\"d\"x"),
+              QStringList({"a", Marked("b", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote, LineMark::EndsWithLf}),
+                           Marked("c", {LineMark::NoClosingQuote, LineMark::EndsWithCr}),
+                           Marked("d\"x", {LineMark::NoClosingQuote, LineMark::EndsWithNothing})}));
+    EXPECT_EQ(DecodeColumn("\r\n"), QStringList({Marked("", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote})}));
+}
+
+struct MarkCase {
     const char *name;
-    QByteArray bytes;
     QStringList values;
+    qsizetype rowCount;
+    QByteArray bytes;
 };
 
-// Lines the writer never produces still give exactly one value per line.
-class ColumnReading : public testing::TestWithParam<ReadCase> {};
+// A mark shapes only the line of the value it ends, and never so that a
+// line disappears or joins another.
+class ColumnMarks : public testing::TestWithParam<MarkCase> {};
 
-TEST_P(ColumnReading, GivesOneValuePerLine)
+TEST_P(ColumnMarks, ShapeOnlyTheirOwnLine)
 {
-    EXPECT_EQ(DecodeColumn(GetParam().bytes), GetParam().values);
+    EXPECT_EQ(EncodeColumn(GetParam().values, GetParam().rowCount), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    HandMadeFiles, ColumnReading,
+    Writing, ColumnMarks,
     testing::Values(
-        ReadCase{"NoFinalLineEnd", "\"a\"\r\n\"b\"", {"a", "b"}},
-        ReadCase{"ExtraBareLineEnd", "\"a\"\r\n\r\n", {"a", ""}},
-        ReadCase{"LoneLf", "\"a\"\n\"b\"\n", {"a", "b"}},
-        ReadCase{"LoneCr", "\"a\"\r\"b\"\r", {"a", "b"}},
-        ReadCase{"CrCrLf", "\"a\"\r\r\n", {"a", ""}},
-        ReadCase{"Unquoted", "abc\r\nx,y\r\n", {"abc", "x,y"}},
-        ReadCase{"NoClosingQuote", "\"abc\r\n\"\r\n", {"abc", ""}},
-        ReadCase{"TextAfterClosingQuote", "\"a\"b\r\n", {"a\"b"}},
-        ReadCase{"TrailingQuoteOnly", "abc\"\r\n", {"abc\""}},
-        ReadCase{"CommaSeparated", "\"a\",\"b\"\r\n", {"a\",\"b"}},
-        ReadCase{"UnquotedLastLine", "\"a\"\r\nlast", {"a", "last"}},
-        ReadCase{"InvalidBytes", Bytes({0x22, 0x80, 0x41, 0x22, 0x0D, 0x0A, 0x22, 0x42, 0x22}),
-                 {QStringLiteral("\uFFFDA"), "B"}},
-        ReadCase{"InvalidLeadBeforeQuote", Bytes({0x22, 0x81, 0x22, 0x0D, 0x0A, 0x22, 0x43, 0x22, 0x0D, 0x0A}),
-                 {QStringLiteral("\uFFFD"), "C"}},
-        ReadCase{"Empty", QByteArray(), {}}),
+        MarkCase{"NoLineEndOnlyWhenLast", {Marked("a", {LineMark::EndsWithNothing}), "b"}, 2, "\"a\"\r\n\"b\"\r\n"},
+        MarkCase{"NoLineEndBeforePadding", {Marked("a", {LineMark::EndsWithNothing})}, 2, "\"a\"\r\n\"\"\r\n"},
+        MarkCase{"NoLineEndWhenCutThere", {Marked("a", {LineMark::EndsWithNothing}), "b"}, 1, "\"a\""},
+        MarkCase{"InsideAValueDropped", {"a" + Marked("", {LineMark::EndsWithLf}) + "b"}, 1, "\"ab\"\r\n"},
+        MarkCase{"EmptyLineKeepsItsLineEnd",
+                 {"x", Marked("", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote, LineMark::EndsWithNothing})},
+                 2, "\"x\"\r\n\r\n"},
+        MarkCase{"LfNeverJoinsALoneCr",
+                 {Marked("a", {LineMark::EndsWithCr}),
+                  Marked("", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote, LineMark::EndsWithLf})},
+                 2, "\"a\"\r\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ColumnWriting, KeepsEachValueOnOneLine)
@@ -126,11 +144,18 @@ TEST_F(ColumnFiles, ReadRunsTheOpeningStepOnceThenEveryValue)
 {
     WriteBytes(path("net.data"), "\"a\"\r\n\"\"\r\n\"c\"");
     QStringList events;
+    qsizetype units = 0;
     const ReadStatus status = ReadColumnFile(
-        path("net.data"), [&](ColumnSize size) { events.append(QStringLiteral("<open %1>").arg(size.values)); },
-        [&](QStringView value) { events.append(value.toString()); });
+        path("net.data"),
+        [&](ColumnSize size) { events.append(QStringLiteral("<open %1, %2 units>").arg(size.values).arg(size.units)); },
+        [&](QStringView value) {
+            events.append(value.toString());
+            units += value.size();
+        });
     EXPECT_EQ(status, ReadStatus::Complete);
-    EXPECT_EQ(events, QStringList({"<open 3>", "a", "", "c"}));
+    const QString last = Marked("c", {LineMark::EndsWithNothing});
+    EXPECT_EQ(events, QStringList({"<open 3, 4 units>", "a", "", last}));
+    EXPECT_EQ(units, 4) << "the opening step is told the exact size";
 }
 
 TEST_F(ColumnFiles, ReadOfAMissingFileRunsNeitherStep)
