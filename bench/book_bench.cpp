@@ -15,9 +15,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iconv.h>
 #include <utility>
 #include <string>
 #include <sys/wait.h>
@@ -95,6 +97,28 @@ void BookSave(benchmark::State &state, const Shape &shape)
     }
 }
 
+// One pass of glibc's iconv over bytes, into UTF-16 or out of it, skipping a
+// byte it cannot take: the reference the targets were set against, kept
+// apart from the program's own (faster) table conversion.
+QByteArray IconvPass(const char *to, const char *from, const QByteArray &bytes, qsizetype room)
+{
+    iconv_t cd = iconv_open(to, from);
+    QByteArray out(room, Qt::Uninitialized);
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char *put = out.data();
+    size_t putLeft = static_cast<size_t>(out.size());
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &put, &putLeft) == static_cast<size_t>(-1)) {
+        if (errno != EILSEQ && errno != EINVAL)
+            break;
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    out.truncate(put - out.data());
+    return out;
+}
+
 // The same bytes with nothing but the unavoidable work, and the same syncs as
 // a crash-safe save: each file's data, one small record, and the folders.
 void Floor(benchmark::State &state, const Shape &shape)
@@ -114,8 +138,8 @@ void Floor(benchmark::State &state, const Shape &shape)
             if (sys::OpenRegular(path, in) || sys::ReadAll(in, bytes))
                 state.SkipWithError("read failed");
             in = sys::File();
-            const QString text = DecodeCp932(bytes);
-            writeSynced(path + QStringLiteral(".new"), EncodeCp932(text));
+            const QByteArray text = IconvPass("UTF-16LE", "CP932", bytes, bytes.size() * 2);
+            writeSynced(path + QStringLiteral(".new"), IconvPass("CP932", "UTF-16LE", text, text.size()));
             if (sys::Rename(path + QStringLiteral(".new"), path))
                 state.SkipWithError("rename failed");
         }

@@ -41,7 +41,8 @@ int main(int argc, char **argv)
 
     orinote::MainWindow window({}, dir);
     window.setMessages({[](QWidget *, const orinote::FileError &) { std::abort(); },
-                        [](QWidget *, const QString &, const QString &) { std::abort(); }});
+                        [](QWidget *, const QString &, const QString &) { std::abort(); },
+                        [](QWidget *, const orinote::FileError &) { std::abort(); }});
     window.runLoadStep({});
     window.show();
     QCoreApplication::processEvents();
@@ -55,16 +56,26 @@ int main(int argc, char **argv)
         for (auto _ : state)
             Click(window, "Command2");
     })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    // A save that changes nothing writes nothing: each measured save first
+    // gets one more row, as a registered row would give it.
     benchmark::RegisterBenchmark("save/engine", [&](benchmark::State &state) {
         book.load();
-        for (auto _ : state)
+        for (auto _ : state) {
+            state.PauseTiming();
+            book.appendRow(QStringList(7, QStringLiteral("NotData")));
+            state.ResumeTiming();
             if (book.save())
                 state.SkipWithError("save failed");
+        }
     })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("save/window", [&](benchmark::State &state) {
         Click(window, "Command2");
-        for (auto _ : state)
+        for (auto _ : state) {
+            state.PauseTiming();
+            Click(window, "Command3");
+            state.ResumeTiming();
             Click(window, "Command1");
+        }
     })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
     orinote::bench::TimesReporter reporter;

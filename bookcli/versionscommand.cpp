@@ -16,7 +16,7 @@ QString KeptBy(ChangeKind kind)
     case ChangeKind::Erase:
         return QStringLiteral("消去");
     case ChangeKind::Restore:
-        return QStringLiteral("restore");
+        return QStringLiteral("復元");
     case ChangeKind::Save:
         break;
     }

@@ -100,11 +100,13 @@ int ReadAll(const File &file, QByteArray &out)
     return 0;
 }
 
-int CreateFile(const QString &path, int mode, File &out)
+// Opens path for writing with the given extra flags, never following a
+// symlink there.
+static int OpenForWriting(const QString &path, int mode, int flags, File &out)
 {
     const QByteArray name = Native(path);
     File file(Retrying([&] {
-        return ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+        return ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags,
                       static_cast<mode_t>(mode == kDefaultMode ? 0666 : mode));
     }));
     if (!file.isOpen())
@@ -114,6 +116,11 @@ int CreateFile(const QString &path, int mode, File &out)
         return errno;
     out = std::move(file);
     return 0;
+}
+
+int CreateFile(const QString &path, int mode, File &out)
+{
+    return OpenForWriting(path, mode, O_TRUNC, out);
 }
 
 int WriteAll(const File &file, QByteArrayView bytes)
@@ -456,17 +463,7 @@ int CanonicalFolder(const QString &path, QString &out)
 
 int CreateNewFile(const QString &path, int mode, File &out)
 {
-    const QByteArray name = Native(path);
-    File file(Retrying([&] {
-        return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      static_cast<mode_t>(mode == kDefaultMode ? 0666 : mode));
-    }));
-    if (!file.isOpen())
-        return errno;
-    if (mode != kDefaultMode && ::fchmod(file.fd(), static_cast<mode_t>(mode)) != 0)
-        return errno;
-    out = std::move(file);
-    return 0;
+    return OpenForWriting(path, mode, O_EXCL, out);
 }
 
 int KeepOwner(const File &file, unsigned owner, unsigned group, unsigned mode)
