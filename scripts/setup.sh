@@ -30,6 +30,7 @@ RUN_PACKAGES="
   libgl-dev
   libxcb1-dev
   libcsv-dev
+  zlib1g-dev
   fonts-ipafont-gothic
   fonts-dejavu-extra
 "
