@@ -126,8 +126,9 @@ TEST(DurableSave, EveryChangeTakesItsStepsInOrder)
         const size_t committed = IndexOf(steps, SaveStep::SyncRecordFolder);
         ASSERT_LT(committed, steps.size());
         EXPECT_LT(record, committed);
-        if (const size_t lastNew = LastIndexOf(steps, SaveStep::SyncNew); lastNew < steps.size())
+        if (const size_t lastNew = LastIndexOf(steps, SaveStep::SyncNew); lastNew < steps.size()) {
             EXPECT_LT(lastNew, record);
+        }
         EXPECT_LT(IndexOf(steps, SaveStep::SyncVersions), record);
         EXPECT_LT(committed, IndexOf(steps, SaveStep::PublishVersion));
         EXPECT_LT(committed, std::min(IndexOf(steps, SaveStep::Replace), IndexOf(steps, SaveStep::RemoveColumn)));

@@ -316,8 +316,9 @@ TEST(HiddenFolder, SymlinksInsideLeadNowhere)
         book.appendRow(Row("x"));
         const auto saved = book.save();
         EXPECT_EQ(saved.has_value(), c.saveRefused);
-        if (saved)
+        if (saved) {
             EXPECT_EQ(saved->code, sys::kNotOurs);
+        }
         book.erase();
         folder.files().restore(0);
         RecoverBook(MainBookColumns(), folder.dir());
