@@ -53,10 +53,12 @@ File::~File()
         ::close(fd_);
 }
 
-int OpenRegular(const QString &path, File &out)
+// Opens a regular file for reading, with extra open flags, never waiting
+// on a FIFO or device at path.
+static int OpenRegularWith(const QString &path, int extraFlags, File &out)
 {
     const QByteArray name = Native(path);
-    File file(Retrying([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    File file(Retrying([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags); }));
     if (!file.isOpen())
         return errno;
     struct stat st {};
@@ -69,6 +71,11 @@ int OpenRegular(const QString &path, File &out)
         return errno;
     out = std::move(file);
     return 0;
+}
+
+int OpenRegular(const QString &path, File &out)
+{
+    return OpenRegularWith(path, 0, out);
 }
 
 int ReadAll(const File &file, QByteArray &out)
@@ -240,17 +247,7 @@ bool CannotLink(int error)
 
 int OpenOwnRegular(const QString &path, File &out)
 {
-    const QByteArray name = Native(path);
-    File file(Retrying([&] { return ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }));
-    if (!file.isOpen())
-        return errno;
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0)
-        return errno;
-    if (!S_ISREG(st.st_mode))
-        return kNotRegularFile;
-    out = std::move(file);
-    return 0;
+    return OpenRegularWith(path, O_NOFOLLOW, out);
 }
 
 int ReadAtMost(const File &file, qsizetype limit, QByteArray &out)
