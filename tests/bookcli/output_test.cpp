@@ -240,9 +240,16 @@ TEST_F(OutputTargetTest, EachKindOfTargetIsWrittenTheWayThatKeepsIt)
         c.prepare(dir);
         const Node before = NodeAt(path(c.argument));
         const QStringList bookFolders{bookDir(), path("book/.orinote"), path("book/.orinote/previous")};
+        // Who holds the folder is written into the lock by every program
+        // that takes it, for people only: it is not part of the book.
+        const auto bookNow = [](const QString &folder) {
+            auto files = test::SnapshotDir(folder);
+            files.erase(QStringLiteral("lock"));
+            return files;
+        };
         std::vector<std::map<QString, QByteArray>> bookBefore;
         for (const QString &folder : bookFolders)
-            bookBefore.push_back(test::SnapshotDir(folder));
+            bookBefore.push_back(bookNow(folder));
         const mode_t umaskNow = ::umask(0);
         ::umask(umaskNow);
 
@@ -291,7 +298,7 @@ TEST_F(OutputTargetTest, EachKindOfTargetIsWrittenTheWayThatKeepsIt)
             ::close(listener);
         EXPECT_EQ(run.out, c.argument == u"-" ? exported : QByteArray());
         for (qsizetype k = 0; k < bookFolders.size(); ++k)
-            EXPECT_EQ(test::SnapshotDir(bookFolders[k]), bookBefore[static_cast<size_t>(k)]) << bookFolders[k].toStdString();
+            EXPECT_EQ(bookNow(bookFolders[k]), bookBefore[static_cast<size_t>(k)]) << bookFolders[k].toStdString();
         if (c.outcome == Outcome::Written) {
             EXPECT_EQ(run.code, 0) << run.err.toStdString();
             if (!c.lands.isEmpty()) {
