@@ -218,7 +218,7 @@ TEST_F(BookButtonsTest, AFailedEraseIsToldAndChangesNoFile)
     writeBook({{"a"}, {"b"}, {"c"}});
     click(QStringLiteral("Command2"));
     const auto files = SnapshotDir(dir_.path());
-    const auto previous = SnapshotDir(path(QStringLiteral(".orinote/previous")));
+    const auto versions = SnapshotDir(path(QStringLiteral(".orinote/versions/net.data")));
     // Whichever step the erase takes first fails.
     int steps = 0;
     window_.setStepHook([&steps](SaveStep, const QString &) { return steps++ == 0 ? EIO : 0; });
@@ -234,7 +234,7 @@ TEST_F(BookButtonsTest, AFailedEraseIsToldAndChangesNoFile)
     EXPECT_TRUE(message.contains(error.reason)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("どのファイルも変更していません"))) << message.toStdString();
     EXPECT_EQ(SnapshotDir(dir_.path()), files);
-    EXPECT_EQ(SnapshotDir(path(QStringLiteral(".orinote/previous"))), previous);
+    EXPECT_EQ(SnapshotDir(path(QStringLiteral(".orinote/versions/net.data"))), versions);
     EXPECT_TRUE(saveFailures_.empty());
 }
 

@@ -127,10 +127,9 @@ TEST_F(SecondStageTest, AFailedEraseIsToldAndChangesNoFile)
 {
     for (const QString &name : kFiles)
         WriteBytes(dir.filePath(name), "\"old\"\r\n");
-    ASSERT_TRUE(QDir(dir.path()).mkpath(".orinote/previous"));
-    WriteBytes(dir.filePath(".orinote/previous/secondstage.data"), "\"older\"\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(".orinote/versions/secondstage.data"));
     const auto files = SnapshotDir(dir.path());
-    const auto previous = SnapshotDir(dir.filePath(".orinote/previous"));
+    const auto versions = SnapshotDir(dir.filePath(".orinote/versions/secondstage.data"));
     // Whichever step the erase takes first fails.
     int steps = 0;
     stepHook = [&steps](SaveStep, const QString &) { return steps++ == 0 ? EIO : 0; };
@@ -148,7 +147,7 @@ TEST_F(SecondStageTest, AFailedEraseIsToldAndChangesNoFile)
     EXPECT_TRUE(message.contains(error.reason)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("どのファイルも変更していません"))) << message.toStdString();
     EXPECT_EQ(SnapshotDir(dir.path()), files);
-    EXPECT_EQ(SnapshotDir(dir.filePath(".orinote/previous")), previous);
+    EXPECT_EQ(SnapshotDir(dir.filePath(".orinote/versions/secondstage.data")), versions);
     EXPECT_EQ(values(1), QStringList({"old"}));
 }
 
