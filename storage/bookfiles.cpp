@@ -151,7 +151,7 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
             manifest.files[i] = Summarize(old);
             newest = std::max(newest, status.modified);
         } else if (e != ENOENT && changing) {
-            return errorAt(columnPath(k), e);
+            return failed(columnPath(k), e);
         }
         if (Contains(change.remove, k) && manifest.files[i].present)
             record.remove.push_back(k);
