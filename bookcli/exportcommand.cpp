@@ -48,8 +48,8 @@ bool WriteFormat(const Book &book, const Options &options, QIODevice &device)
     case ExportFormat::VCard:
         return WriteVCards(book, device);
     case ExportFormat::Json: {
-        const QByteArray json = BookJson(book);
-        return device.write(json) == json.size();
+        TextSink sink(device, TextEncoding::Utf8);
+        return WriteJson(book, sink);
     }
     }
     return false;
