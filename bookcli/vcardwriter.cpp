@@ -120,7 +120,8 @@ QString CardIds::next(const QStringList &row)
     }
     const QUuid content = QUuid::createUuidV5(kCardNamespace, name);
     const int earlier = seen_[content]++;
-    const QUuid id = earlier == 0 ? content : QUuid::createUuidV5(kCardNamespace, name + '#' + QByteArray::number(earlier));
+    const QUuid id =
+        earlier == 0 ? content : QUuid::createUuidV5(kCardNamespace, name + '#' + QByteArray::number(earlier));
     return id.toString(QUuid::WithoutBraces);
 }
 
