@@ -1,7 +1,7 @@
 // Load and save of whole books against the floor for the same bytes: reading
 // the files, converting them to UTF-16 and back, and writing them; and
 // orinote-book's CSV export and import of the large book against its load and
-// save.
+// save, its JSON export against its CSV export, and the exports' peak memory.
 #include "book.h"
 #include "bookcli.h"
 #include "bookdata.h"
@@ -179,6 +179,17 @@ void ExportCsv(benchmark::State &state, const Shape &shape)
     }
 }
 
+// Row by row like CSV, only with every key written again in each row.
+void ExportJson(benchmark::State &state, const Shape &shape)
+{
+    Fixture fixture(shape);
+    const QString json = fixture.dir.filePath(QStringLiteral("export.json"));
+    for (auto _ : state) {
+        if (!RunTool({"--dir", fixture.dir.path(), "export", "--book", BookId(shape), "--format", "json", "-o", json}))
+            state.SkipWithError("export failed");
+    }
+}
+
 // Into an empty folder each time: the whole file becomes the whole book.
 void ImportCsv(benchmark::State &state, const Shape &shape)
 {
@@ -241,7 +252,23 @@ int MeasureMemoryChild(const Shape &shape, const QString &dir, qint64 utf16Bytes
     return 0;
 }
 
-void ReportMemory(const Shape &shape, int index)
+// One export in a fresh process: the book it loads and whatever the format
+// holds on top of it.
+int MeasureExportChild(const Shape &shape, const QString &dir, qint64 utf16Bytes, const QString &format)
+{
+    const long before = CurrentRssKiB();
+    if (!RunTool({"--dir", dir, "export", "--book", BookId(shape), "--format", format, "-o",
+                  QDir(dir).filePath(QStringLiteral("export.") + format)}))
+        return 2;
+    const double growth = static_cast<double>(PeakRssKiB() - before) * 1024.0;
+    std::printf("%-18s export %-4s peak growth %7.1f MiB, book text (UTF-16) %6.1f MiB, ratio %.2f\n", shape.name,
+                qPrintable(format), growth / (1 << 20), static_cast<double>(utf16Bytes) / (1 << 20),
+                growth / static_cast<double>(utf16Bytes));
+    return 0;
+}
+
+// Of a load and save, or of an export in format.
+void ReportMemory(const Shape &shape, int index, const char *format = nullptr)
 {
     Fixture fixture(shape);
     std::fflush(stdout);
@@ -250,8 +277,12 @@ void ReportMemory(const Shape &shape, int index)
         const std::string dir = fixture.dir.path().toStdString();
         const std::string shapeIndex = std::to_string(index);
         const std::string bytes = std::to_string(fixture.utf16Bytes);
-        execl("/proc/self/exe", "orinote_book_bench", "--memory-child", shapeIndex.c_str(), dir.c_str(),
-              bytes.c_str(), static_cast<char *>(nullptr));
+        if (format == nullptr)
+            execl("/proc/self/exe", "orinote_book_bench", "--memory-child", shapeIndex.c_str(), dir.c_str(),
+                  bytes.c_str(), static_cast<char *>(nullptr));
+        else
+            execl("/proc/self/exe", "orinote_book_bench", "--export-memory-child", shapeIndex.c_str(), dir.c_str(),
+                  bytes.c_str(), format, static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -267,6 +298,9 @@ int main(int argc, char **argv)
     if (argc == 5 && std::string(argv[1]) == "--memory-child")
         return MeasureMemoryChild(kShapes[std::stoi(argv[2])], QString::fromLocal8Bit(argv[3]),
                                   std::stoll(argv[4]));
+    if (argc == 6 && std::string(argv[1]) == "--export-memory-child")
+        return MeasureExportChild(kShapes[std::stoi(argv[2])], QString::fromLocal8Bit(argv[3]), std::stoll(argv[4]),
+                                  QString::fromLatin1(argv[5]));
     using Run = void (*)(benchmark::State &, const Shape &);
     const std::pair<const char *, Run> kinds[] = {
         {"book_load_save/", BookLoadSave},
@@ -276,6 +310,7 @@ int main(int argc, char **argv)
     };
     const std::pair<const char *, Run> toolKinds[] = {
         {"tool_export_csv/", ExportCsv},
+        {"tool_export_json/", ExportJson},
         {"tool_import_csv/", ImportCsv},
     };
     const Shape &large = kShapes[1];
@@ -311,8 +346,16 @@ int main(int argc, char **argv)
             std::printf("%-18s %-16.*s %8.1f ms, load+save %8.1f ms, ratio %.2f\n", large.name,
                         static_cast<int>(std::strlen(prefix) - 1), prefix, tool, loadSave, tool / loadSave);
     }
+    const double csv = reporter.times[std::string("tool_export_csv/") + large.name];
+    const double json = reporter.times[std::string("tool_export_json/") + large.name];
+    if (csv > 0 && json > 0)
+        std::printf("\nJSON export against CSV export (target <= 2):\n%-18s json %8.1f ms, csv %8.1f ms, ratio %.2f\n",
+                    large.name, json, csv, json / csv);
     std::printf("\nPeak memory of one load+save, against the book's UTF-16 size (target <= 3):\n");
     for (int i = 0; i < static_cast<int>(std::size(kShapes)); ++i)
         ReportMemory(kShapes[i], i);
+    std::printf("\nPeak memory of one export of the large book, against its UTF-16 size (target <= 1.5):\n");
+    for (const char *format : {"csv", "json"})
+        ReportMemory(large, 1, format);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "sysfile.h"
 #include "textsink.h"
 #include "vcardwriter.h"
+#include "vdiroutput.h"
 
 #include <optional>
 
@@ -48,8 +49,8 @@ bool WriteFormat(const Book &book, const Options &options, QIODevice &device)
     case ExportFormat::VCard:
         return WriteVCards(book, device);
     case ExportFormat::Json: {
-        const QByteArray json = BookJson(book);
-        return device.write(json) == json.size();
+        TextSink sink(device, TextEncoding::Utf8);
+        return WriteJson(book, sink);
     }
     }
     return false;
@@ -88,6 +89,8 @@ int RunExport(const Options &options, const Console &console)
                                         "orinote-book check で確かめてください。")
                              .arg(problem));
     WarnOfUnreadableBytes(book, console);
+    if (!options.vdirFolder.isEmpty())
+        return ExportToVdir(book, options.vdirFolder, console);
 
     // Whoever owns standard output reports why it failed: it alone also sees
     // the failures that only closing it brings to light. A name for standard

@@ -2,24 +2,74 @@
 
 #include "bookrows.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace orinote::bookcli {
+namespace {
 
-QByteArray BookJson(const Book &book)
+bool NeedsEscape(QChar c)
 {
-    QJsonArray rows;
-    QString shown;
-    const qsizetype count = RowCount(book);
-    for (qsizetype r = 0; r < count; ++r) {
-        QJsonObject row;
-        for (int k = 0; k < book.columnCount(); ++k)
-            row.insert(book.column(k).heading, ShownCell(book, r, k, shown).toString());
-        rows.append(row);
+    return c.unicode() < 0x20 || c == u'"' || c == u'\\';
+}
+
+}  // namespace
+
+void AppendJsonString(QString &out, QStringView value)
+{
+    out.append(u'"');
+    if (std::none_of(value.begin(), value.end(), NeedsEscape)) {
+        out.append(value);
+        out.append(u'"');
+        return;
     }
-    return QJsonDocument(rows).toJson(QJsonDocument::Indented);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'"': out.append(u"\\\""); break;
+        case u'\\': out.append(u"\\\\"); break;
+        case u'\b': out.append(u"\\b"); break;
+        case u'\f': out.append(u"\\f"); break;
+        case u'\n': out.append(u"\\n"); break;
+        case u'\r': out.append(u"\\r"); break;
+        case u'\t': out.append(u"\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            else
+                out.append(c);
+        }
+    }
+    out.append(u'"');
+}
+
+bool WriteJson(const Book &book, TextSink &sink)
+{
+    // Each key with its indent and colon, made once.
+    QStringList keys;
+    for (int k = 0; k < book.columnCount(); ++k) {
+        QString key = QStringLiteral("        ");
+        AppendJsonString(key, book.column(k).heading);
+        key.append(u": ");
+        keys.append(key);
+    }
+    QString &out = sink.text();
+    out.append(u"[\n");
+    const qsizetype rows = RowCount(book);
+    QString shown;
+    for (qsizetype row = 0; row < rows; ++row) {
+        out.append(row == 0 ? u"    {\n" : u",\n    {\n");
+        for (int k = 0; k < book.columnCount(); ++k) {
+            out.append(keys[k]);
+            AppendJsonString(out, ShownCell(book, row, k, shown));
+            out.append(k + 1 < book.columnCount() ? u",\n" : u"\n");
+        }
+        out.append(u"    }");
+        if (!sink.flushIfLarge())
+            return false;
+    }
+    out.append(rows > 0 ? u"\n]\n" : u"]\n");
+    return sink.flush();
 }
 
 }  // namespace orinote::bookcli

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "book.h"
+#include "textsink.h"
 
-#include <QByteArray>
+#include <QString>
+#include <QStringView>
 
 namespace orinote::bookcli {
 
-// An array of one object per row, keyed by the column headings, in UTF-8.
-QByteArray BookJson(const Book &book);
+// value as a JSON string, quotes included, appended to out.
+void AppendJsonString(QString &out, QStringView value);
+
+// An array of one object per row, keyed by the column headings in the
+// columns' order, written row by row so that only the book itself is ever
+// held whole.
+bool WriteJson(const Book &book, TextSink &sink);
 
 }  // namespace orinote::bookcli

@@ -18,6 +18,7 @@ const QCommandLineOption kFormat(QStringLiteral("format"), QString(), QStringLit
 const QCommandLineOption kEncoding(QStringLiteral("encoding"), QString(), QStringLiteral("ENCODING"));
 const QCommandLineOption kOutput(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                                  QStringLiteral("FILE"));
+const QCommandLineOption kVdir(QStringLiteral("vdir"), QString(), QStringLiteral("DIR"));
 const QCommandLineOption kHelp(QStringList{QStringLiteral("h"), QStringLiteral("help")});
 
 // The option the parser's own (English) error text is about.
@@ -43,7 +44,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({kDir, kBook, kFormat, kEncoding, kOutput, kHelp});
+    parser.addOptions({kDir, kBook, kFormat, kEncoding, kOutput, kVdir, kHelp});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
@@ -96,6 +97,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
         {&kFormat, {Command::Export, Command::Import}},
         {&kEncoding, {Command::Export, Command::Import}},
         {&kOutput, {Command::Export}},
+        {&kVdir, {Command::Export}},
     };
     for (const OnlyFor &r : restricted) {
         if (parser.isSet(*r.option) &&
@@ -160,6 +162,13 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
     }
     if (parser.isSet(kOutput) && parser.value(kOutput) != u"-")  // "-": standard output, as usual
         options.outputFile = parser.value(kOutput);
+    if (parser.isSet(kVdir)) {
+        if (options.format != ExportFormat::VCard)
+            return Usage(QStringLiteral("--vdir は --format vcard と一緒に使います。"));
+        if (parser.isSet(kOutput))
+            return Usage(QStringLiteral("--vdir と -o は一緒に使えません。"));
+        options.vdirFolder = parser.value(kVdir);
+    }
     return options;
 }
 
@@ -190,6 +199,9 @@ QString HelpText()
         "                            import: auto (既定)、utf-8、cp932\n"
         "  -o, --output ファイル      export の書き出し先 (既定と - は標準出力)。データのファイルと\n"
         "                            同じ名前や .orinote の中には書き出しません\n"
+        "  --vdir フォルダー          --format vcard で、カードを 1 枚ずつ「UID.vcf」としてフォルダーへ\n"
+        "                            書き出します (khard や vdirsyncer が読む形)。内容の変わった\n"
+        "                            カードだけを書き換え、ほかのファイルには触れません\n"
         "  -h, --help                この説明を表示します\n"
         "\n"
         "CSV の 1 行目は見出し (メイン: 名前, E-mail, E-mail(2, URL, その他1, その他2, その他3)\n"
@@ -198,6 +210,7 @@ QString HelpText()
         "\n"
         "例:\n"
         "  orinote-book export --format vcard -o 連絡先.vcf\n"
+        "  orinote-book export --format vcard --vdir ~/.contacts/orinote\n"
         "  orinote-book export --book second --encoding cp932 -o secondstage.csv\n"
         "  orinote-book import 住所録.csv\n"
         "  orinote-book --dir ~/orinote check\n"

@@ -25,6 +25,7 @@ struct Options {
     TextEncoding exportEncoding = TextEncoding::Utf8WithBom;
     InputEncoding importEncoding = InputEncoding::Auto;
     QString outputFile;  // empty: standard output
+    QString vdirFolder;  // export --format vcard: one file per card there
     QString inputFile;
     int version = 0;  // restore: the version to bring back; 0 the newest
 };

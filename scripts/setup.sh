@@ -55,6 +55,7 @@ TEST_PACKAGES="
   file
   desktop-file-utils
   python3-vobject
+  khard
 "
 
 PACKAGES="$RUN_PACKAGES ${ORINOTE_EXTRA_PACKAGES:-}"

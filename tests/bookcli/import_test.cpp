@@ -298,7 +298,7 @@ TEST_F(ImportTest, ExportWritesWhatTheListsShow)
     EXPECT_EQ(row.value(QStringLiteral("E-mail")).toString(), QStringLiteral("x@y"));
 
     const test::CliRun vcard = RunCli({"--dir", bookDir(), "export", "--format", "vcard"});
-    EXPECT_TRUE(vcard.out.contains(QStringLiteral("FN:a〓 ≒\r\nN:a〓;≒;;;\r\nEMAIL:x@y\r\n").toUtf8()))
+    EXPECT_TRUE(vcard.out.contains(QStringLiteral("FN:a〓 ≒\r\nEMAIL;PREF=1:x@y\r\n").toUtf8()))
         << vcard.out.toStdString();
 }
 

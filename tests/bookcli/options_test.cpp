@@ -30,6 +30,10 @@ TEST(Options, RefuseWhatDoesNotFitTogetherInJapanese)
         {{"export", "--format", "json", "--encoding", "cp932"}, "UTF-8 でだけ"},
         {{"export", "--encoding", "latin1"}, "utf-8 か cp932"},
         {{"import", "a.csv", "--encoding", "latin1"}, "auto、utf-8、cp932"},
+        {{"export", "--vdir", "cards"}, "--vdir は --format vcard と"},
+        {{"export", "--format", "json", "--vdir", "cards"}, "--vdir は --format vcard と"},
+        {{"export", "--format", "vcard", "--vdir", "cards", "-o", "x.vcf"}, "--vdir と -o は一緒に使えません"},
+        {{"check", "--vdir", "cards"}, "--vdir は check では使えません"},
     };
     for (const auto &[arguments, says] : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());

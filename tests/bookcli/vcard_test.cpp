@@ -1,6 +1,8 @@
 #include "vcardwriter.h"
 
+#include <QSet>
 #include <QStringList>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -81,36 +83,89 @@ TEST(VCardCard, HoldsTheRowsFields)
         QStringList row;  // name, e-mail, e-mail 2, URL, three free fields
         QString fn;
         std::optional<QString> n;
-        QStringList emails;
+        QStringList emails;  // as NAME;PARAMS:value
         QStringList urls;
         QStringList notes;
     };
+    const QString none = QStringLiteral("(名前なし)");
     const Case cases[] = {
-        {{QStringLiteral("山田 太郎"), "t@x.jp", "", "https://x.jp/", "o1", "", "o3"},
-         QStringLiteral("山田 太郎"), QStringLiteral("山田;太郎;;;"), {"t@x.jp"}, {"https://x.jp/"}, {"o1\\n\\no3"}},
+        {{QStringLiteral("山田 太郎"), "t@x.jp", "t2@x.jp", "https://x.jp/", "o1", "", "o3"},
+         QStringLiteral("山田 太郎"), QStringLiteral("山田;太郎;;;"), {"EMAIL;PREF=1:t@x.jp", "EMAIL:t2@x.jp"},
+         {"https://x.jp/"}, {"o1\\no3"}},
         {{QStringLiteral("山田　花子"), "", "h@x.jp", "", "", "", ""},
-         QStringLiteral("山田　花子"), QStringLiteral("山田;花子;;;"), {"h@x.jp"}, {}, {}},
-        {{"", "", "second@x.jp", "", "", "", "z"}, "second@x.jp", std::nullopt, {"second@x.jp"}, {}, {"\\n\\nz"}},
-        {{"", "first@x.jp", "second@x.jp", "", "", "", ""}, "first@x.jp", std::nullopt,
-         {"first@x.jp", "second@x.jp"}, {}, {}},
-        {{"Anne Marie Smith"}, "Anne Marie Smith", std::nullopt, {}, {}, {}},
+         QStringLiteral("山田　花子"), QStringLiteral("山田;花子;;;"), {"EMAIL;PREF=1:h@x.jp"}, {}, {}},
+        {{QStringLiteral("ジョン・スミス ｼﾞｮﾝ々ー")}, QStringLiteral("ジョン・スミス ｼﾞｮﾝ々ー"),
+         QStringLiteral("ジョン・スミス;ｼﾞｮﾝ々ー;;;"), {}, {}, {}},
+        {{QStringLiteral("𠮷田 太郎")}, QStringLiteral("𠮷田 太郎"), QStringLiteral("𠮷田;太郎;;;"), {}, {}, {}},
+        // No order every reader agrees on: left to FN.
+        {{"John Smith"}, "John Smith", std::nullopt, {}, {}, {}},
+        {{"Doe, John"}, "Doe\\, John", std::nullopt, {}, {}, {}},
+        {{QStringLiteral("山田 Taro")}, QStringLiteral("山田 Taro"), std::nullopt, {}, {}, {}},
+        {{QStringLiteral("山田 太郎 様")}, QStringLiteral("山田 太郎 様"), std::nullopt, {}, {}, {}},
         {{QStringLiteral(" 太郎")}, QStringLiteral(" 太郎"), std::nullopt, {}, {}, {}},
+        {{QStringLiteral("太郎 ")}, QStringLiteral("太郎 "), std::nullopt, {}, {}, {}},
         {{QStringLiteral("太郎")}, QStringLiteral("太郎"), std::nullopt, {}, {}, {}},
+        // FN from the first field that has something.
+        {{"", "", "second@x.jp", "", "", "", "z"}, "second@x.jp", std::nullopt, {"EMAIL;PREF=1:second@x.jp"}, {},
+         {"z"}},
+        {{"", "first@x.jp", "second@x.jp", "", "", "", ""}, "first@x.jp", std::nullopt,
+         {"EMAIL;PREF=1:first@x.jp", "EMAIL:second@x.jp"}, {}, {}},
+        {{"", "", "", "http://u.jp/a,b", "n", "", ""}, "http://u.jp/a\\,b", std::nullopt, {}, {"http://u.jp/a\\,b"},
+         {"n"}},
+        {{"", "", "", "", "", "two\nlines", "3"}, "two\\nlines", std::nullopt, {}, {}, {"two\\nlines\\n3"}},
+        {{"", "", "", "", "", "", ""}, none, std::nullopt, {}, {}, {}},
+        {{}, none, std::nullopt, {}, {}, {}},
         {{"Doe, Jane; Dr"}, "Doe\\, Jane\\; Dr", std::nullopt, {}, {}, {}},
-        {{"", "", "", "", "", "", ""}, "", std::nullopt, {}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row.join(u'|').toStdString());
-        const QByteArray card = VCardOf(c.row);
-        ASSERT_TRUE(card.startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\n"));
+        const QByteArray card = VCardOf(c.row, QStringLiteral("the-uid"));
+        ASSERT_TRUE(card.startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:the-uid\r\n"));
         ASSERT_TRUE(card.endsWith("END:VCARD\r\n"));
         const auto lines = Lines(card);
         EXPECT_EQ(ValuesOf(lines, "FN"), QStringList{c.fn});
         EXPECT_EQ(ValuesOf(lines, "N"), c.n ? QStringList{*c.n} : QStringList{});
-        EXPECT_EQ(ValuesOf(lines, "EMAIL"), c.emails);
+        QStringList emails;  // in the card's order
+        for (const QString &line : QString::fromUtf8(card).split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(u"EMAIL"))
+                emails << line;
+        }
+        EXPECT_EQ(emails, c.emails);
         EXPECT_EQ(ValuesOf(lines, "URL"), c.urls);
         EXPECT_EQ(ValuesOf(lines, "NOTE"), c.notes);
     }
+}
+
+// A UID follows its row's values: the same in every export, untouched by
+// rows added or removed around it, and never shared, not even by equal rows.
+TEST(VCardIds, FollowTheRowNotItsNeighbours)
+{
+    const QStringList a{QStringLiteral("山田 太郎"), "t@x.jp"};
+    const QStringList b{QStringLiteral("佐藤 花子")};
+    const QStringList c{"", "", "", "", "", "", ""};
+    const auto idsOf = [](const std::vector<QStringList> &rows) {
+        CardIds ids;
+        QStringList out;
+        for (const QStringList &row : rows)
+            out << ids.next(row);
+        return out;
+    };
+    const QStringList first = idsOf({a, b, a, c, a});
+    EXPECT_EQ(idsOf({a, b, a, c, a}), first);
+    EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), first.size());
+    for (const QString &id : first) {
+        const QUuid uuid(id);
+        EXPECT_EQ(uuid.version(), QUuid::Sha1) << id.toStdString();
+        EXPECT_EQ(uuid.toString(QUuid::WithoutBraces), id);
+    }
+
+    const QStringList moved = idsOf({c, b, a, a, a});
+    EXPECT_EQ(moved[0], first[3]);
+    EXPECT_EQ(moved[1], first[1]);
+    EXPECT_EQ((QStringList{moved[2], moved[3], moved[4]}), (QStringList{first[0], first[2], first[4]}));
+
+    // A value's end is not moved into the next one.
+    EXPECT_NE(idsOf({{"ab", "c"}}), idsOf({{"a", "bc"}}));
 }
 
 }  // namespace
