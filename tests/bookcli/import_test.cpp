@@ -320,10 +320,11 @@ TEST_F(ImportTest, SaysWhichEncodingItTookWhenBothFit)
         const test::CliRun run = import("in.csv");
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
         EXPECT_EQ(rowsOf(MainBook()).at(0).at(0), c.stored);
-        if (c.told.isEmpty())
+        if (c.told.isEmpty()) {
             EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
-        else
+        } else {
             EXPECT_TRUE(run.err.contains(c.told)) << run.err.toStdString();
+        }
     }
 }
 
