@@ -106,6 +106,10 @@ TEST(CsvReader, ReadsRecordsAndNumbersRowsAsASpreadsheetDoes)
         {" a , b \r\n", {{" a ", " b "}}, {1}},
         {"a,\r\n,\r\n", {{"a", ""}, {"", ""}}, {1, 2}},
         {"\"\"\r\n", {{""}}, {1}},
+        // Quoted lines between plain ones, and a quoted field over a blank line.
+        {"a,\"b\"\r\nc\r\n\"x\n\ny\"\r\n\r\nd,e\n",
+         {{"a", "b"}, {"c"}, {"x\n\ny"}, {"d", "e"}},
+         {1, 2, 3, 5}},
         {"", {}, {}},
     };
     for (const Case &c : cases) {
