@@ -27,7 +27,7 @@ int RunImport(const Options &options, const Console &console)
     if (input.eitherFits) {
         const InputEncoding other = input.used == InputEncoding::Cp932 ? InputEncoding::Utf8 : InputEncoding::Cp932;
         console.complain(QStringLiteral("「%1」は UTF-8 としてもコードページ 932 としても読めるので、日本語として"
-                                        "自然な%2として読みました。違うときは --encoding %3 を付けてください。")
+                                        "自然な%2 として読みました。違うときは --encoding %3 を付けてください。")
                              .arg(options.inputFile, EncodingName(input.used), EncodingOption(other)));
     }
     auto read = ReadImportRows(input, options.inputFile, description);

@@ -308,8 +308,8 @@ TEST_F(ImportTest, SaysWhichEncodingItTookWhenBothFit)
         QString told;
     };
     const Case cases[] = {
-        {"\xC3\xBD\r\n", QStringLiteral("ﾃｽ"), QStringLiteral("コードページ 932として読みました。違うときは --encoding utf-8")},
-        {"\xE6\x97\xA5\r\n", QStringLiteral("日"), QStringLiteral("UTF-8として読みました。違うときは --encoding cp932")},
+        {"\xC3\xBD\r\n", QStringLiteral("ﾃｽ"), QStringLiteral("コードページ 932 として読みました。違うときは --encoding utf-8")},
+        {"\xE6\x97\xA5\r\n", QStringLiteral("日"), QStringLiteral("UTF-8 として読みました。違うときは --encoding cp932")},
         {"abc\r\n", "abc", {}},
     };
     for (const Case &c : cases) {
