@@ -4,14 +4,12 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <csv.h>
 #include <new>
 
 namespace orinote::bookcli {
 namespace {
-
-// Pieces small enough to stop soon after a visitor asks to.
-constexpr qsizetype kPiece = 1 << 16;
 
 struct Reading {
     explicit Reading(CsvVisitor &v) : visitor(v) {}
@@ -23,6 +21,7 @@ struct Reading {
     qsizetype row = 1;
     int previousEnd = 0;
     bool stopped = false;
+    bool endedRecord = false;  // a terminator outside quotes was reported
 };
 
 void OnField(void *bytes, size_t length, void *data)
@@ -48,6 +47,7 @@ void OnField(void *bytes, size_t length, void *data)
 void OnRecordEnd(int terminator, void *data)
 {
     auto &r = *static_cast<Reading *>(data);
+    r.endedRecord = true;
     if (r.stopped)
         return;
     if (r.fieldsInRecord > 0) {
@@ -102,15 +102,55 @@ private:
     csv_parser parser_{};
 };
 
+// What libcsv makes of a whole line without quotes, made without it: its
+// fields split at commas, then its end as one or two terminators. Most lines
+// of a CSV file have no quotes, and libcsv reads every byte through a switch.
+void ReadPlainLine(const char *begin, const char *end, const char *next, Reading &reading)
+{
+    if (begin != end) {
+        for (const char *at = begin; !reading.stopped;) {
+            const auto *comma = static_cast<const char *>(std::memchr(at, ',', static_cast<size_t>(end - at)));
+            const char *fieldEnd = comma ? comma : end;
+            OnField(const_cast<char *>(at), static_cast<size_t>(fieldEnd - at), &reading);
+            if (!comma)
+                break;
+            at = comma + 1;
+        }
+    }
+    OnRecordEnd(*end == '\r' ? CSV_CR : CSV_LF, &reading);
+    if (next - end == 2)
+        OnRecordEnd(CSV_LF, &reading);
+}
+
 }  // namespace
 
 CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor)
 {
     Reading reading(visitor);
     Parser parser;
-    for (qsizetype at = 0; at < utf8.size() && !reading.stopped; at += kPiece) {
-        if (!parser.parse(utf8.sliced(at, std::min(kPiece, utf8.size() - at)), reading))
+    const char *at = utf8.data();
+    const char *const end = at + utf8.size();
+    // True while libcsv is inside a record: a quoted field may run over lines.
+    bool inLibcsv = false;
+    while (at < end && !reading.stopped) {
+        const char *lineEnd = at;
+        bool quoted = false;
+        for (; lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r'; ++lineEnd)
+            quoted |= *lineEnd == '"';
+        const bool crLf = lineEnd + 1 < end && lineEnd[0] == '\r' && lineEnd[1] == '\n';
+        const char *next = lineEnd == end ? end : lineEnd + (crLf ? 2 : 1);
+        if (!inLibcsv && !quoted && lineEnd != end) {
+            ReadPlainLine(at, lineEnd, next, reading);
+            at = next;
+            continue;
+        }
+        // libcsv reports the end of a record, or a blank line, only at the
+        // line's end: after one, it stands between records again.
+        reading.endedRecord = false;
+        if (!parser.parse(QByteArrayView(at, next - at), reading))
             return {CsvOutcome::Malformed, reading.row};
+        inLibcsv = !reading.endedRecord;
+        at = next;
     }
     if (reading.stopped)
         return {CsvOutcome::Stopped, reading.row};

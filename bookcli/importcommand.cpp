@@ -14,16 +14,23 @@ int RunImport(const Options &options, const Console &console)
 {
     const BookDescription &description = *options.books.front();
     QByteArray bytes;
-    sys::File input;
-    int error = sys::OpenRegular(options.inputFile, input);
+    sys::File file;
+    int error = sys::OpenRegular(options.inputFile, file);
     if (error == 0)
-        error = sys::ReadAll(input, bytes);
+        error = sys::ReadAll(file, bytes);
     if (error != 0) {
         console.complain(QStringLiteral("「%1」を読めません: %2").arg(options.inputFile, FileReason(error)));
         return kFailure;
     }
 
-    auto read = ReadImportRows(std::move(bytes), options.inputFile, options.importEncoding, description);
+    const DecodedInput input = DecodeInput(std::move(bytes), options.importEncoding);
+    if (input.eitherFits) {
+        const InputEncoding other = input.used == InputEncoding::Cp932 ? InputEncoding::Utf8 : InputEncoding::Cp932;
+        console.complain(QStringLiteral("「%1」は UTF-8 としてもコードページ 932 としても読めるので、日本語として"
+                                        "自然な%2 として読みました。違うときは --encoding %3 を付けてください。")
+                             .arg(options.inputFile, EncodingName(input.used), EncodingOption(other)));
+    }
+    auto read = ReadImportRows(input, options.inputFile, description);
     if (const auto *refusal = std::get_if<ImportRefusal>(&read)) {
         console.complain(refusal->message);
         return kFailure;
@@ -50,6 +57,7 @@ int RunImport(const Options &options, const Console &console)
         return kFailure;
     }
 
+    const QStringList notice = SubstitutionNotice(rows.substitutions, description);
     AppendImportRows(book, std::move(rows));
     if (const auto error = book.save()) {
         if (!error->committed) {
@@ -62,6 +70,8 @@ int RunImport(const Options &options, const Console &console)
                                         "次にこのフォルダーを使うときに仕上げます。")
                              .arg(error->fileName, error->reason));
     }
+    for (const QString &line : notice)
+        console.complain(line);
     console.print(QStringLiteral("「%1」から %2 行を%3のデータに追加しました (全部で %4 行)。")
                       .arg(options.inputFile)
                       .arg(added)

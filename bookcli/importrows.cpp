@@ -25,9 +25,25 @@ bool IsHeadingRow(const QStringList &fields, const ColumnTable &columns)
     return true;
 }
 
+QString CodePoint(char32_t c)
+{
+    return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 QString CodePoint(const QString &character)
 {
-    return QStringLiteral("U+%1").arg(character.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+    return CodePoint(character.toUcs4().value(0));
+}
+
+// Tab is kept; a line break inside a value becomes a space when it is saved.
+bool IsRefusedControl(char16_t c)
+{
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0x7F;
+}
+
+QString ColumnPlace(qsizetype column, const BookDescription &book)
+{
+    return QStringLiteral("%1 列目（%2）").arg(column + 1).arg(book.columns[static_cast<size_t>(column)].heading);
 }
 
 // Puts each field into its column as the reader hands it over, and stops at
@@ -83,7 +99,7 @@ public:
         return true;
     }
 
-    ImportRows takeRows() { return {std::move(columns_), count_, input_.used}; }
+    ImportRows takeRows() { return {std::move(columns_), count_, input_.used, std::move(substitutions_)}; }
     const std::optional<QString> &refusal() const { return refusal_; }
 
 private:
@@ -98,30 +114,64 @@ private:
                        .arg(width));
             return false;
         }
-        if (const auto bad = FindUnstorable(value)) {
-            const QString where = place(row, column_);
-            if (input_.hadInvalidBytes && bad->character == QChar(0xFFFD)) {
-                const QString how = input_.used == InputEncoding::Cp932
-                                        ? QStringLiteral("UTF-8 としてもコードページ 932 としても")
-                                        : QStringLiteral("UTF-8 として");
-                refuse(QStringLiteral("%1: %2読めないバイトがあります。--encoding を確かめてください。").arg(where, how));
-            } else {
-                refuse(QStringLiteral("%1: 「%2」(%3) はコードページ 932 のファイルに保存できない文字です。")
-                           .arg(where, bad->character, CodePoint(bad->character)));
+        // One look-up per character: most are stored as they are.
+        QString changed;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char16_t c = value[i].unicode();
+            if (c < 0x80) {
+                if (!IsRefusedControl(c))
+                    continue;
+                refuse(QStringLiteral("%1: 制御文字 (%2) はデータに入れられません。")
+                           .arg(place(row, column_), CodePoint(c)));
+                return false;
             }
-            return false;
+            const char16_t stored = ReadBackAs(c);
+            if (stored == c)
+                continue;
+            if (stored == kNotStored) {
+                refuseUnstorable(value.sliced(i), row);
+                return false;
+            }
+            note(c, stored, row);
+            if (changed.isNull())
+                changed = value.toString();
+            changed[i] = QChar(stored);
         }
-        columns_[static_cast<size_t>(column_++)].append(value);
+        columns_[static_cast<size_t>(column_++)].append(changed.isNull() ? value : QStringView(changed));
         return true;
+    }
+
+    void refuseUnstorable(QStringView rest, qsizetype row)
+    {
+        const auto bad = FindUnstorable(rest);
+        const QString character = bad ? bad->character : rest.first(1).toString();
+        const QString where = place(row, column_);
+        if (input_.hadInvalidBytes && character == QChar(0xFFFD)) {
+            const QString how = input_.used == InputEncoding::Cp932
+                                    ? QStringLiteral("UTF-8 としてもコードページ 932 としても")
+                                    : QStringLiteral("UTF-8 として");
+            refuse(QStringLiteral("%1: %2読めないバイトがあります。--encoding を確かめてください。").arg(where, how));
+        } else {
+            refuse(QStringLiteral("%1: 「%2」(%3) はコードページ 932 のファイルに保存できない文字です。")
+                       .arg(where, character, CodePoint(character)));
+        }
+    }
+
+    void note(char16_t from, char16_t to, qsizetype row)
+    {
+        for (Substitution &s : substitutions_) {
+            if (s.from == from) {
+                ++s.count;
+                return;
+            }
+        }
+        substitutions_.push_back({from, to, 1, row, column_});
     }
 
     QString place(qsizetype row) const { return QStringLiteral("「%1」の %2 行目").arg(fileName_).arg(row); }
     QString place(qsizetype row, qsizetype column) const
     {
-        return QStringLiteral("%1、%2 列目（%3）")
-            .arg(place(row))
-            .arg(column + 1)
-            .arg(book_.columns[static_cast<size_t>(column)].heading);
+        return QStringLiteral("%1、%2").arg(place(row), ColumnPlace(column, book_));
     }
     void refuse(const QString &message) { refusal_ = message + kNothingWritten; }
 
@@ -134,14 +184,14 @@ private:
     bool firstRecord_ = true;
     QStringList first_;
     std::optional<QString> refusal_;
+    std::vector<Substitution> substitutions_;
 };
 
 }  // namespace
 
-std::variant<ImportRows, ImportRefusal> ReadImportRows(QByteArray bytes, const QString &fileName,
-                                                       InputEncoding encoding, const BookDescription &book)
+std::variant<ImportRows, ImportRefusal> ReadImportRows(const DecodedInput &input, const QString &fileName,
+                                                       const BookDescription &book)
 {
-    const DecodedInput input = DecodeInput(std::move(bytes), encoding);
     RowCollector collector(fileName, book, input);
     const CsvRead read = ReadCsv(input.utf8, collector);
     if (read.outcome == CsvOutcome::Malformed) {
@@ -153,6 +203,24 @@ std::variant<ImportRows, ImportRefusal> ReadImportRows(QByteArray bytes, const Q
     if (collector.refusal())
         return ImportRefusal{*collector.refusal()};
     return collector.takeRows();
+}
+
+QStringList SubstitutionNotice(const std::vector<Substitution> &substitutions, const BookDescription &book)
+{
+    if (substitutions.empty())
+        return {};
+    QStringList lines{QStringLiteral("注意: コードページ 932 で近い文字として保存される文字を、その文字に置き換えました:")};
+    for (const Substitution &s : substitutions) {
+        lines << QStringLiteral("  %1 (%2) → %3 (%4): %5 か所、最初は %6 行目、%7")
+                     .arg(QChar(s.from))
+                     .arg(CodePoint(s.from))
+                     .arg(QChar(s.to))
+                     .arg(CodePoint(s.to))
+                     .arg(s.count)
+                     .arg(s.firstRow)
+                     .arg(ColumnPlace(s.firstColumn, book));
+    }
+    return lines;
 }
 
 void AppendImportRows(Book &book, ImportRows &&rows)

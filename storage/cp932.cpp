@@ -205,6 +205,24 @@ QString Decode(QByteArrayView bytes)
     return text;
 }
 
+// For each unit, the character its bytes read as.
+const std::array<char16_t, 0x10000> &ReadBackTable()
+{
+    static const auto table = [] {
+        auto readBack = std::make_unique<std::array<char16_t, 0x10000>>();
+        const auto &bytesOf = BytesOfCharacters();
+        const ReadTables &t = Tables();
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const quint16 code = bytesOf[c];
+            (*readBack)[c] = code == kNoBytes ? kNotStored
+                             : code < 0x100  ? t.single[code]
+                                             : t.pair[ReadTables::pairIndex(code >> 8, code & 0xFF)];
+        }
+        return readBack;
+    }();
+    return *table;
+}
+
 }  // namespace
 
 QString DecodeCp932(QByteArrayView bytes)
@@ -314,6 +332,29 @@ std::optional<UnstorableChar> FindUnstorable(QStringView text)
         return UnstorableChar{i, text.mid(i, length).toString()};
     }
     return std::nullopt;
+}
+
+char16_t ReadBackAs(char16_t unit)
+{
+    return ReadBackTable()[unit];
+}
+
+bool IsCp932(QByteArrayView bytes)
+{
+    const ReadTables &t = Tables();
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = in + bytes.size();
+    while (in < end) {
+        const ReadTables::Kind kind = t.kind[*in];
+        if (kind == ReadTables::Own || kind == ReadTables::Foreign) {
+            ++in;
+        } else if (kind == ReadTables::Lead && end - in >= 2 && t.pair[ReadTables::pairIndex(in[0], in[1])] != 0) {
+            in += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace orinote

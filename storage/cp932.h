@@ -55,4 +55,14 @@ struct UnstorableChar {
 // The first character of text that code page 932 cannot hold, if any.
 std::optional<UnstorableChar> FindUnstorable(QStringView text);
 
+// What a stored character reads back as: the unit itself for nearly all, a
+// neighbour for the few whose bytes are another character's (U+301C 〜 is
+// stored as the bytes of ～, ¥ as those of \), and kNotStored for a unit the
+// code page cannot hold, a surrogate included.
+constexpr char16_t kNotStored = 0xFFFF;
+char16_t ReadBackAs(char16_t unit);
+
+// Whether bytes are wholly characters of the code page, each read in turn.
+bool IsCp932(QByteArrayView bytes);
+
 }  // namespace orinote

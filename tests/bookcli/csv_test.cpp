@@ -1,5 +1,6 @@
 #include "book.h"
 #include "booktables.h"
+#include "cp932.h"
 #include "csvreader.h"
 #include "csvwriter.h"
 #include "inputtext.h"
@@ -105,6 +106,10 @@ TEST(CsvReader, ReadsRecordsAndNumbersRowsAsASpreadsheetDoes)
         {" a , b \r\n", {{" a ", " b "}}, {1}},
         {"a,\r\n,\r\n", {{"a", ""}, {"", ""}}, {1, 2}},
         {"\"\"\r\n", {{""}}, {1}},
+        // Quoted lines between plain ones, and a quoted field over a blank line.
+        {"a,\"b\"\r\nc\r\n\"x\n\ny\"\r\n\r\nd,e\n",
+         {{"a", "b"}, {"c"}, {"x\n\ny"}, {"d", "e"}},
+         {1, 2, 3, 5}},
         {"", {}, {}},
     };
     for (const Case &c : cases) {
@@ -174,6 +179,47 @@ TEST(InputText, TakesUtf8WhenValidAndCodePage932Otherwise)
         EXPECT_EQ(input.used, c.used);
         EXPECT_EQ(QString::fromUtf8(input.utf8), c.text);
         EXPECT_EQ(input.hadInvalidBytes, c.invalid);
+    }
+}
+
+// Short lists whose bytes fit both encodings land in the one they were
+// written in; the ambiguous flag shows that both readings were possible.
+TEST(InputText, TakesTheMoreJapaneseReadingWhenBothFit)
+{
+    struct Case {
+        QString text;
+        InputEncoding written;
+        bool bothFit;
+    };
+    const Case cases[] = {
+        // Half-width katakana in code page 932 read as Latin, Cyrillic or Arabic letters in UTF-8.
+        {QStringLiteral("ﾃｽ"), InputEncoding::Cp932, true},
+        {QStringLiteral("ﾃｽﾃｨ"), InputEncoding::Cp932, true},
+        {QStringLiteral("ﾐｽ"), InputEncoding::Cp932, true},
+        {QStringLiteral("ﾒｰﾙｱ,x@example.jp\r\n"), InputEncoding::Cp932, true},
+        {QStringLiteral("名前\r\nﾃｽ\r\n"), InputEncoding::Cp932, false},
+        {QStringLiteral("ｶﾒﾗ"), InputEncoding::Cp932, false},
+        // Kanji and kana in UTF-8 read as rarer kanji and half-width katakana in code page 932.
+        {QStringLiteral("日"), InputEncoding::Utf8, true},
+        {QStringLiteral("日本"), InputEncoding::Utf8, true},
+        {QStringLiteral("東京,山田"), InputEncoding::Utf8, true},
+        {QStringLiteral("電話,住所\r\n"), InputEncoding::Utf8, true},
+        {QStringLiteral("カフェ"), InputEncoding::Utf8, true},
+        {QStringLiteral("メモ"), InputEncoding::Utf8, true},
+        // Latin-1 signs in UTF-8 read as half-width katakana in code page 932.
+        {QStringLiteral("¥1,000"), InputEncoding::Utf8, true},
+        {QStringLiteral("20°C,±1"), InputEncoding::Utf8, true},
+        {QStringLiteral("テスト"), InputEncoding::Utf8, false},
+        {QStringLiteral("plain,ascii"), InputEncoding::Utf8, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray bytes = c.written == InputEncoding::Cp932 ? EncodeCp932(c.text) : c.text.toUtf8();
+        const DecodedInput input = DecodeInput(bytes, InputEncoding::Auto);
+        EXPECT_EQ(input.used, c.written);
+        EXPECT_EQ(input.eitherFits, c.bothFit);
+        EXPECT_FALSE(input.hadInvalidBytes);
+        EXPECT_EQ(QString::fromUtf8(input.utf8), c.text);
     }
 }
 

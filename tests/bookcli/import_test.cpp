@@ -6,6 +6,7 @@
 #include "filebytes.h"
 #include "folderlock.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,19 @@ using test::ReadBytes;
 using test::RunCli;
 using test::SnapshotDir;
 using test::WriteBytes;
+
+// Every file under path, hidden ones and those in folders included, with its bytes.
+std::map<QString, QByteArray> EveryFile(const QString &path)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        files[info.filePath()] = info.isDir() ? QByteArray("<dir>") : ReadBytes(info.filePath());
+    }
+    return files;
+}
 
 class ImportTest : public testing::Test {
 protected:
@@ -193,6 +207,124 @@ TEST_F(ImportTest, ARefusedFileLeavesEveryFileByteIdentical)
             EXPECT_TRUE(run.err.contains(part)) << part.toStdString() << " in " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("何も書き込んでいません")));
         EXPECT_EQ(SnapshotDir(bookDir()), before);
+    }
+}
+
+// Code page 932 has a neighbour in place of a few characters: the file holds
+// the neighbour's bytes, so the book holds the neighbour, and stderr says so.
+TEST_F(ImportTest, StoresNeighboursOfTheCodePageAndTellsEachKind)
+{
+    struct Case {
+        QString typed;
+        QString stored;
+        QString told;  // empty: nothing to tell
+    };
+    const Case cases[] = {
+        {QStringLiteral("〜"), QStringLiteral("～"), QStringLiteral("〜 (U+301C) → ～ (U+FF5E): 1 か所")},
+        {QStringLiteral("−"), QStringLiteral("－"), QStringLiteral("− (U+2212) → － (U+FF0D): 1 か所")},
+        {QStringLiteral("‖"), QStringLiteral("∥"), QStringLiteral("‖ (U+2016) → ∥ (U+2225): 1 か所")},
+        {QStringLiteral("—"), QStringLiteral("―"), QStringLiteral("— (U+2014) → ― (U+2015): 1 か所")},
+        {QStringLiteral("¢"), QStringLiteral("￠"), QStringLiteral("¢ (U+00A2) → ￠ (U+FFE0): 1 か所")},
+        {QStringLiteral("£"), QStringLiteral("￡"), QStringLiteral("£ (U+00A3) → ￡ (U+FFE1): 1 か所")},
+        {QStringLiteral("¬"), QStringLiteral("￢"), QStringLiteral("¬ (U+00AC) → ￢ (U+FFE2): 1 か所")},
+        {QStringLiteral("¥100"), QStringLiteral("\\100"), QStringLiteral("¥ (U+00A5) → \\ (U+005C): 1 か所")},
+        {QStringLiteral("‾"), QStringLiteral("~"), QStringLiteral("‾ (U+203E) → ~ (U+007E): 1 か所")},
+        {QStringLiteral("～－∥￠\\~"), QStringLiteral("～－∥￠\\~"), {}},
+        {QStringLiteral("a\tb"), QStringLiteral("a\tb"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QDir(bookDir()).removeRecursively();
+        QDir(dir.path()).mkdir("book");
+        WriteBytes(path("in.csv"), ("x," + c.typed + "\r\n").toUtf8());
+        const test::CliRun run = import("in.csv");
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(rowsOf(MainBook()), (std::vector<QStringList>{{"x", c.stored, "", "", "", "", ""}}));
+        EXPECT_EQ(ReadBytes(QDir(bookDir()).filePath("net2.data")), "\"" + EncodeCp932(c.stored) + "\"\r\n");
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        } else {
+            EXPECT_TRUE(run.err.contains(c.told + QStringLiteral("、最初は 1 行目、2 列目（E-mail）")))
+                << run.err.toStdString();
+        }
+    }
+
+    // Each kind once, with its count and where it first appears.
+    QDir(bookDir()).removeRecursively();
+    QDir(dir.path()).mkdir("book");
+    WriteBytes(path("in.csv"), QStringLiteral("名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n"
+                                              "a,b\r\n東京〜大阪,,,,,,10〜20\r\n\r\n¥,−1,〜\r\n")
+                                   .toUtf8());
+    const test::CliRun run = import("in.csv");
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("注意: コードページ 932 で近い文字として保存される文字を、その文字に置き換えました:\n"
+                                      "  〜 (U+301C) → ～ (U+FF5E): 3 か所、最初は 3 行目、1 列目（名前）\n"
+                                      "  ¥ (U+00A5) → \\ (U+005C): 1 か所、最初は 5 行目、1 列目（名前）\n"
+                                      "  − (U+2212) → － (U+FF0D): 1 か所、最初は 5 行目、2 列目（E-mail）\n"));
+    EXPECT_EQ(rowsOf(MainBook()).at(1),
+              (QStringList{QStringLiteral("東京～大阪"), "", "", "", "", "", QStringLiteral("10～20")}));
+}
+
+// Control characters would go raw into the column files and from there into
+// every export; tab is the one a list keeps.
+TEST_F(ImportTest, RefusesControlCharactersLeavingEveryFileByteIdentical)
+{
+    saveBook(MainBook(), {{"keep", "k@x", "", "", "", "", ""}});
+    struct Case {
+        QByteArray csv;
+        const char *encoding;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {QByteArray("a,b\0c\r\n", 7), "auto", {"1 行目", "2 列目（E-mail）", "U+0000"}},
+        {"a\x01\r\n", "auto", {"1 行目", "1 列目（名前）", "U+0001"}},
+        {"ok\r\n\r\n,,,,,,\x1F\r\n", "utf-8", {"3 行目", "7 列目（その他3）", "U+001F"}},
+        {"\"a\x7F\"\r\n", "auto", {"1 行目", "1 列目", "U+007F"}},
+        {"\x95\x5C,\x1B[0m\r\n", "cp932", {"1 行目", "2 列目", "U+001B"}},
+        {"\x95\x5C,\x08\r\n", "auto", {"1 行目", "2 列目", "U+0008"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.says.join(u' ').toStdString());
+        WriteBytes(path("bad.csv"), c.csv);
+        const auto before = EveryFile(dir.path());
+        const test::CliRun run = import("bad.csv", {"--encoding", c.encoding});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("「%1」").arg(path("bad.csv")))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("制御文字"))) << run.err.toStdString();
+        for (const QString &part : c.says)
+            EXPECT_TRUE(run.err.contains(part)) << part.toStdString() << " in " << run.err.toStdString();
+        EXPECT_EQ(EveryFile(dir.path()), before);
+    }
+    EXPECT_EQ(rowsOf(MainBook()), (std::vector<QStringList>{{"keep", "k@x", "", "", "", "", ""}}));
+}
+
+// When the bytes are valid in both encodings the choice is told, with the
+// option that makes the other one.
+TEST_F(ImportTest, SaysWhichEncodingItTookWhenBothFit)
+{
+    struct Case {
+        QByteArray csv;
+        QString stored;
+        QString told;
+    };
+    const Case cases[] = {
+        {"\xC3\xBD\r\n", QStringLiteral("ﾃｽ"), QStringLiteral("コードページ 932 として読みました。違うときは --encoding utf-8")},
+        {"\xE6\x97\xA5\r\n", QStringLiteral("日"), QStringLiteral("UTF-8 として読みました。違うときは --encoding cp932")},
+        {"abc\r\n", "abc", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        QDir(bookDir()).removeRecursively();
+        QDir(dir.path()).mkdir("book");
+        WriteBytes(path("in.csv"), c.csv);
+        const test::CliRun run = import("in.csv");
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(rowsOf(MainBook()).at(0).at(0), c.stored);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        } else {
+            EXPECT_TRUE(run.err.contains(c.told)) << run.err.toStdString();
+        }
     }
 }
 
