@@ -9,7 +9,25 @@
 #include "restorecommand.h"
 #include "versionscommand.h"
 
+#include <QFileInfo>
+
+#include <optional>
+
 namespace orinote::bookcli {
+namespace {
+
+// A wrong folder must not pass for an empty book.
+std::optional<QString> FolderProblem(const QDir &dir)
+{
+    const QFileInfo folder(dir.path());
+    if (!folder.exists())
+        return QStringLiteral("フォルダー「%1」がありません。").arg(dir.path());
+    if (!folder.isDir())
+        return QStringLiteral("「%1」はフォルダーではありません。").arg(dir.path());
+    return std::nullopt;
+}
+
+}  // namespace
 
 int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
 {
@@ -20,6 +38,12 @@ int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
         return kUsageError;
     }
     const Options &options = std::get<Options>(parsed);
+    if (options.command != Command::Help) {
+        if (const auto problem = FolderProblem(options.dir)) {
+            console.complain(*problem);
+            return kFailure;
+        }
+    }
     // Whichever command takes the folder, what it had to set aside is told.
     const FolderLockNotes lockNotes(
         [&console](const QString &note) { console.complain(QStringLiteral("注意: ") + note); });

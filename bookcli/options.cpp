@@ -18,6 +18,7 @@ const QCommandLineOption kFormat(QStringLiteral("format"), QString(), QStringLit
 const QCommandLineOption kEncoding(QStringLiteral("encoding"), QString(), QStringLiteral("ENCODING"));
 const QCommandLineOption kOutput(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                                  QStringLiteral("FILE"));
+const QCommandLineOption kPartial(QStringLiteral("partial"));
 const QCommandLineOption kHelp(QStringList{QStringLiteral("h"), QStringLiteral("help")});
 
 // The option the parser's own (English) error text is about.
@@ -43,7 +44,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({kDir, kBook, kFormat, kEncoding, kOutput, kHelp});
+    parser.addOptions({kDir, kBook, kFormat, kEncoding, kOutput, kPartial, kHelp});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
@@ -96,6 +97,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
         {&kFormat, {Command::Export, Command::Import}},
         {&kEncoding, {Command::Export, Command::Import}},
         {&kOutput, {Command::Export}},
+        {&kPartial, {Command::Export}},
     };
     for (const OnlyFor &r : restricted) {
         if (parser.isSet(*r.option) &&
@@ -158,6 +160,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
                     QStringLiteral("--encoding には auto、utf-8、cp932 のどれかを指定してください: %1").arg(encoding));
         }
     }
+    options.partial = parser.isSet(kPartial);
     if (parser.isSet(kOutput) && parser.value(kOutput) != u"-")  // "-": standard output, as usual
         options.outputFile = parser.value(kOutput);
     return options;
@@ -190,6 +193,8 @@ QString HelpText()
         "                            import: auto (既定)、utf-8、cp932\n"
         "  -o, --output ファイル      export の書き出し先 (既定と - は標準出力)。データのファイルと\n"
         "                            同じ名前や .orinote の中には書き出しません\n"
+        "  --partial                 export: 列のファイルが欠けていても、ある列だけを書き出します\n"
+        "                            (ない列は空。既定では書き出しません)\n"
         "  -h, --help                この説明を表示します\n"
         "\n"
         "CSV の 1 行目は見出し (メイン: 名前, E-mail, E-mail(2, URL, その他1, その他2, その他3)\n"

@@ -26,6 +26,7 @@ struct Options {
     InputEncoding importEncoding = InputEncoding::Auto;
     QString outputFile;  // empty: standard output
     QString inputFile;
+    bool partial = false;  // export: a book with column files missing, those columns empty
     int version = 0;  // restore: the version to bring back; 0 the newest
 };
 
