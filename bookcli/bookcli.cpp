@@ -4,6 +4,7 @@
 #include "console.h"
 #include "exportcommand.h"
 #include "folderlock.h"
+#include "helppages.h"
 #include "importcommand.h"
 #include "options.h"
 #include "restorecommand.h"
@@ -38,7 +39,7 @@ int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
         return kUsageError;
     }
     const Options &options = std::get<Options>(parsed);
-    if (options.command != Command::Help) {
+    if (options.command != Command::Help && options.command != Command::Version) {
         if (const auto problem = FolderProblem(options.dir)) {
             console.complain(*problem);
             return kFailure;
@@ -49,7 +50,10 @@ int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
         [&console](const QString &note) { console.complain(QStringLiteral("注意: ") + note); });
     switch (options.command) {
     case Command::Help:
-        out.write(HelpText().toUtf8());
+        out.write(CommandHelpText(options.helpPage).toUtf8());
+        return kSuccess;
+    case Command::Version:
+        out.write(VersionText().toUtf8());
         return kSuccess;
     case Command::Export:
         return RunExport(options, console);

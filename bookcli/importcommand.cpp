@@ -5,6 +5,7 @@
 #include "filereason.h"
 #include "folderinuse.h"
 #include "folderlock.h"
+#include "importinput.h"
 #include "importrows.h"
 #include "sysfile.h"
 
@@ -13,17 +14,14 @@ namespace orinote::bookcli {
 int RunImport(const Options &options, const Console &console)
 {
     const BookDescription &description = *options.books.front();
+    const QString inputName = ImportInputName(options.inputFile);
     QByteArray bytes;
-    sys::File input;
-    int error = sys::OpenRegular(options.inputFile, input);
-    if (error == 0)
-        error = sys::ReadAll(input, bytes);
-    if (error != 0) {
-        console.complain(QStringLiteral("「%1」を読めません: %2").arg(options.inputFile, FileReason(error)));
+    if (const int error = ReadImportInput(options.inputFile, bytes)) {
+        console.complain(QStringLiteral("「%1」を読めません: %2").arg(inputName, FileReason(error)));
         return kFailure;
     }
 
-    auto read = ReadImportRows(std::move(bytes), options.inputFile, options.importEncoding, description);
+    auto read = ReadImportRows(std::move(bytes), inputName, options.importEncoding, description);
     if (const auto *refusal = std::get_if<ImportRefusal>(&read)) {
         console.complain(refusal->message);
         return kFailure;
@@ -31,7 +29,7 @@ int RunImport(const Options &options, const Console &console)
     ImportRows &rows = std::get<ImportRows>(read);
     const qsizetype added = rows.count;
     if (added == 0) {
-        console.print(QStringLiteral("「%1」には取り込む行がありません。何も書き込んでいません。").arg(options.inputFile));
+        console.print(QStringLiteral("「%1」には取り込む行がありません。何も書き込んでいません。").arg(inputName));
         return kSuccess;
     }
 
@@ -63,7 +61,7 @@ int RunImport(const Options &options, const Console &console)
                              .arg(error->fileName, error->reason));
     }
     console.print(QStringLiteral("「%1」から %2 行を%3のデータに追加しました (全部で %4 行)。")
-                      .arg(options.inputFile)
+                      .arg(inputName)
                       .arg(added)
                       .arg(description.displayName)
                       .arg(RowCount(book)));

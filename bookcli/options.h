@@ -13,12 +13,13 @@
 
 namespace orinote::bookcli {
 
-enum class Command { Help, Export, Import, Check, Restore, Versions };
+enum class Command { Help, Version, Export, Import, Check, Restore, Versions };
 enum class ExportFormat { Csv, VCard, Json };
 
 // What the command line asks for, already checked against each other.
 struct Options {
     Command command = Command::Help;
+    Command helpPage = Command::Help;  // help: the command whose page is asked for; Help for all
     QDir dir = QDir(QStringLiteral("."));
     std::vector<const BookDescription *> books;  // export and import: exactly one
     ExportFormat format = ExportFormat::Csv;
