@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orinote {
 namespace {
@@ -23,6 +28,44 @@ using test::WriteBytes;
 QStringList Row(const QString &name)
 {
     return {name, name + "@m1", name + "@m2", name + ".url", name + "1", name + "2", name + "3"};
+}
+
+struct Ended {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The real program, given its words as bytes, as a shell passes them.
+Ended RunProgram(const std::vector<QByteArray> &arguments, const QString &scratch)
+{
+    std::vector<QByteArray> words{QByteArray(ORINOTE_BOOK_PROGRAM)};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (QByteArray &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const QByteArray outPath = QFile::encodeName(scratch + "/out"), errPath = QFile::encodeName(scratch + "/err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QByteArrayList environment{"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+    std::vector<char *> envp;
+    for (QByteArray &e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    Ended ended;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            ended.code = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ended.out = ReadBytes(scratch + "/out");
+    ended.err = ReadBytes(scratch + "/err");
+    return ended;
 }
 
 class FoldersTest : public testing::Test {
@@ -157,6 +200,40 @@ TEST_F(FoldersTest, ExportReadsEveryColumnThereAndTheCommittedBook)
         window.reset();
         QDir(bookDir()).removeRecursively();
     }
+}
+
+// Unzipping a Windows archive leaves names in code page 932 bytes, which are
+// not UTF-8: the folder and the file they name are used all the same.
+TEST_F(FoldersTest, NamesInCodePage932BytesWork)
+{
+    const QByteArray root8 = QFile::encodeName(root.path());
+    const QByteArray folder = root8 + "/\x83\x66\x81\x5B\x83\x5E";  // データ
+    const QByteArray csv = root8 + "/\x88\xEA\x97\x97.csv";            // 一覧.csv
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray row = "\x82\xA0,a@x\r\n";  // あ
+    const int fd = ::open(csv.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, row.constData(), static_cast<size_t>(row.size())), row.size());
+    ::close(fd);
+    QTemporaryDir scratch;
+
+    const Ended imported = RunProgram({"--dir", folder, "import", csv, "--encoding", "cp932"}, scratch.path());
+    EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
+    const Ended exported = RunProgram({"--dir", folder, "export", "--encoding", "cp932"}, scratch.path());
+    EXPECT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.endsWith("\r\n\x82\xA0,a@x,,,,,\r\n")) << exported.out.toStdString();
+    const Ended checked = RunProgram({"--dir", folder, "check"}, scratch.path());
+    EXPECT_EQ(checked.code, 0) << checked.out.toStdString();
+
+    // A name whose bytes name nothing is still told as missing.
+    const Ended missing = RunProgram({"--dir", root8 + "/\x83\x66", "export"}, scratch.path());
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(missing.err).contains(QStringLiteral("がありません"))) << missing.err.toStdString();
+
+    // Names Qt could not remove by.
+    ::unlink(csv.constData());
+    ::rename(folder.constData(), (root8 + "/data").constData());
 }
 
 }  // namespace
