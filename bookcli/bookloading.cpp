@@ -112,16 +112,16 @@ LoadedBook ReadAt(Book &book, const std::vector<QString> &paths)
             loaded.problems << QStringLiteral("「%1」を最後まで読めませんでした。").arg(name);
     }
 
-    if (static_cast<int>(loaded.missing.size()) == book.columnCount()) {
+    // No first file: a new book, or one that was erased (Erase removes that
+    // file alone); either way it has no rows.
+    if (!loaded.missing.empty() && loaded.missing.front() == 0) {
         loaded.missing.clear();
         loaded.state = BookState::Absent;
         return loaded;
     }
     if (!present.front()) {
-        // Without its first column a book has no rows at all.
+        // A first file that cannot be read leaves no rows at all.
         loaded.state = BookState::Unreadable;
-        if (!loaded.missing.empty() && loaded.missing.front() == 0)
-            loaded.problems.prepend(QStringLiteral("「%1」がありません。").arg(book.column(0).fileName));
         return loaded;
     }
     const qsizetype rows = book.model(0)->size();
@@ -155,7 +155,7 @@ LoadedBook ReadEveryColumn(Book &book, const ColumnTable &columns, const QDir &f
             notes << QStringLiteral("やりかけの保存を片付けられませんでした (「%1」: %2)。確定している内容を書き出します。")
                          .arg(error->fileName, error->reason);
         else
-            notes << QStringLiteral("やりかけの保存を片付けてから書き出しました。");
+            notes << QStringLiteral("やりかけの保存を片付けました。");
     }
 
     constexpr int kAttempts = 5;
