@@ -4,12 +4,31 @@
 #include "console.h"
 #include "exportcommand.h"
 #include "folderlock.h"
+#include "helppages.h"
 #include "importcommand.h"
 #include "options.h"
 #include "restorecommand.h"
 #include "versionscommand.h"
 
+#include <QFileInfo>
+
+#include <optional>
+
 namespace orinote::bookcli {
+namespace {
+
+// A wrong folder must not pass for an empty book.
+std::optional<QString> FolderProblem(const QDir &dir)
+{
+    const QFileInfo folder(dir.path());
+    if (!folder.exists())
+        return QStringLiteral("フォルダー「%1」がありません。").arg(dir.path());
+    if (!folder.isDir())
+        return QStringLiteral("「%1」はフォルダーではありません。").arg(dir.path());
+    return std::nullopt;
+}
+
+}  // namespace
 
 int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
 {
@@ -20,12 +39,21 @@ int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
         return kUsageError;
     }
     const Options &options = std::get<Options>(parsed);
+    if (options.command != Command::Help && options.command != Command::Version) {
+        if (const auto problem = FolderProblem(options.dir)) {
+            console.complain(*problem);
+            return kFailure;
+        }
+    }
     // Whichever command takes the folder, what it had to set aside is told.
     const FolderLockNotes lockNotes(
         [&console](const QString &note) { console.complain(QStringLiteral("注意: ") + note); });
     switch (options.command) {
     case Command::Help:
-        out.write(HelpText().toUtf8());
+        out.write(CommandHelpText(options.helpPage).toUtf8());
+        return kSuccess;
+    case Command::Version:
+        out.write(VersionText().toUtf8());
         return kSuccess;
     case Command::Export:
         return RunExport(options, console);

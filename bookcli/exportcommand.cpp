@@ -69,13 +69,15 @@ int RunExport(const Options &options, const Console &console)
     const BookDescription &description = *options.books.front();
     Book book(description.columns, options.dir);
     // Only the program that holds the folder may finish or undo an interrupted
-    // save; while a window holds it, or where no Orinote ever made its hidden
-    // folder, the files are read as they stand and nothing is written.
+    // save; while another holds it, or where no Orinote ever made its hidden
+    // folder, the book is read as its last commit left it and nothing is written.
     std::optional<FolderLock> lock;
     if (options.dir.exists(HiddenFolderName()))
         lock.emplace(options.dir);
-    const LoadedBook loaded = lock && lock->state() != FolderLock::State::HeldElsewhere ? LoadBook(book)
-                                                                                       : ReadStoredBook(book);
+    const bool holdsFolder = lock && lock->state() == FolderLock::State::Held;
+    const LoadedBook loaded = ReadEveryColumn(book, description.columns, options.dir, holdsFolder);
+    for (const QString &note : loaded.notes)
+        console.complain(QStringLiteral("注意: ") + note);
     if (loaded.state == BookState::Unreadable) {
         console.complain(QStringLiteral("%1のデータを書き出せません。%2").arg(description.displayName, loaded.problems.join(u' ')));
         return kFailure;
@@ -83,6 +85,21 @@ int RunExport(const Options &options, const Console &console)
     if (loaded.state == BookState::Absent) {
         console.complain(QStringLiteral("注意: 「%1」がないので、%2のデータは空です。")
                              .arg(description.columns.front().fileName, description.displayName));
+    }
+    // Columns left empty would pass for values erased.
+    if (!loaded.missing.empty()) {
+        QStringList names;
+        for (const int k : loaded.missing)
+            names << QStringLiteral("「%1」").arg(book.column(k).fileName);
+        if (!options.partial) {
+            console.complain(QStringLiteral("%1のデータの%2がありません。何も書き出していません。"
+                                            "ある列だけを書き出すには --partial を付けてください。")
+                                 .arg(description.displayName, names.join(QStringLiteral("、"))));
+            return kFailure;
+        }
+        for (const int k : loaded.missing)
+            console.complain(QStringLiteral("注意: 「%1」がないので、%2 の列は空です。")
+                                 .arg(book.column(k).fileName, book.column(k).heading));
     }
     for (const QString &problem : loaded.problems)
         console.complain(QStringLiteral("注意: %1 読めたところまでを書き出します。"

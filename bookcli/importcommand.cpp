@@ -5,6 +5,7 @@
 #include "filereason.h"
 #include "folderinuse.h"
 #include "folderlock.h"
+#include "importinput.h"
 #include "importrows.h"
 #include "sysfile.h"
 
@@ -13,13 +14,10 @@ namespace orinote::bookcli {
 int RunImport(const Options &options, const Console &console)
 {
     const BookDescription &description = *options.books.front();
+    const QString inputName = ImportInputName(options.inputFile);
     QByteArray bytes;
-    sys::File file;
-    int error = sys::OpenRegular(options.inputFile, file);
-    if (error == 0)
-        error = sys::ReadAll(file, bytes);
-    if (error != 0) {
-        console.complain(QStringLiteral("「%1」を読めません: %2").arg(options.inputFile, FileReason(error)));
+    if (const int error = ReadImportInput(options.inputFile, bytes)) {
+        console.complain(QStringLiteral("「%1」を読めません: %2").arg(inputName, FileReason(error)));
         return kFailure;
     }
 
@@ -28,9 +26,9 @@ int RunImport(const Options &options, const Console &console)
         const InputEncoding other = input.used == InputEncoding::Cp932 ? InputEncoding::Utf8 : InputEncoding::Cp932;
         console.complain(QStringLiteral("「%1」は UTF-8 としてもコードページ 932 としても読めるので、日本語として"
                                         "自然な%2 として読みました。違うときは --encoding %3 を付けてください。")
-                             .arg(options.inputFile, EncodingName(input.used), EncodingOption(other)));
+                             .arg(inputName, EncodingName(input.used), EncodingOption(other)));
     }
-    auto read = ReadImportRows(input, options.inputFile, description);
+    auto read = ReadImportRows(input, inputName, description);
     if (const auto *refusal = std::get_if<ImportRefusal>(&read)) {
         console.complain(refusal->message);
         return kFailure;
@@ -38,7 +36,7 @@ int RunImport(const Options &options, const Console &console)
     ImportRows &rows = std::get<ImportRows>(read);
     const qsizetype added = rows.count;
     if (added == 0) {
-        console.print(QStringLiteral("「%1」には取り込む行がありません。何も書き込んでいません。").arg(options.inputFile));
+        console.print(QStringLiteral("「%1」には取り込む行がありません。何も書き込んでいません。").arg(inputName));
         return kSuccess;
     }
 
@@ -73,7 +71,7 @@ int RunImport(const Options &options, const Console &console)
     for (const QString &line : notice)
         console.complain(line);
     console.print(QStringLiteral("「%1」から %2 行を%3のデータに追加しました (全部で %4 行)。")
-                      .arg(options.inputFile)
+                      .arg(inputName)
                       .arg(added)
                       .arg(description.displayName)
                       .arg(RowCount(book)));

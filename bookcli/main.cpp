@@ -1,5 +1,6 @@
 // orinote-book: the books on the command line.
 #include "bookcli.h"
+#include "rawarguments.h"
 #include "standardstreams.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@ int main(int argc, char **argv)
 {
     orinote::bookcli::StandardStreams streams;  // first of all: see there
     QCoreApplication app(argc, argv);
-    const int code = orinote::bookcli::RunBookCli(QCoreApplication::arguments(), streams.out(), streams.err());
+    // Not QCoreApplication::arguments(): they lose the bytes of a name that is not UTF-8.
+    const orinote::bookcli::RawArguments arguments(argc, argv);
+    const int code = orinote::bookcli::RunBookCli(arguments.arguments(), streams.out(), streams.err());
     return streams.finish(code);
 }

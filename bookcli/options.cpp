@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace orinote::bookcli {
 namespace {
@@ -19,7 +20,33 @@ const QCommandLineOption kEncoding(QStringLiteral("encoding"), QString(), QStrin
 const QCommandLineOption kOutput(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
                                  QStringLiteral("FILE"));
 const QCommandLineOption kVdir(QStringLiteral("vdir"), QString(), QStringLiteral("DIR"));
+const QCommandLineOption kPartial(QStringLiteral("partial"));
 const QCommandLineOption kHelp(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+const QCommandLineOption kVersion(QStringLiteral("version"));
+
+const std::pair<QString, Command> kCommands[] = {{QStringLiteral("export"), Command::Export},
+                                                 {QStringLiteral("import"), Command::Import},
+                                                 {QStringLiteral("check"), Command::Check},
+                                                 {QStringLiteral("restore"), Command::Restore},
+                                                 {QStringLiteral("versions"), Command::Versions}};
+
+std::optional<Command> CommandNamed(const QString &name)
+{
+    const auto known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                    [&name](const auto &c) { return c.first == name; });
+    return known == std::end(kCommands) ? std::nullopt : std::optional<Command>(known->second);
+}
+
+// The names people type for the two encodings, all meaning one of them.
+QString EncodingNamed(const QString &typed)
+{
+    const QString name = typed.toLower();
+    if (name == u"utf8")
+        return QStringLiteral("utf-8");
+    if (name == u"sjis" || name == u"shift_jis" || name == u"shift-jis")
+        return QStringLiteral("cp932");
+    return name;
+}
 
 // The option the parser's own (English) error text is about.
 QString OptionInError(const QString &errorText)
@@ -44,7 +71,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({kDir, kBook, kFormat, kEncoding, kOutput, kVdir, kHelp});
+    parser.addOptions({kDir, kBook, kFormat, kEncoding, kOutput, kVdir, kPartial, kHelp, kVersion});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
@@ -53,23 +80,36 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
     }
 
     Options options;
-    if (parser.isSet(kHelp))
-        return options;
     const QStringList words = parser.positionalArguments();
+    if (parser.isSet(kHelp)) {
+        // The page of the command named, if any; the whole page otherwise.
+        if (!words.isEmpty())
+            options.helpPage = CommandNamed(words.first()).value_or(Command::Help);
+        return options;
+    }
+    if (parser.isSet(kVersion)) {
+        options.command = Command::Version;
+        return options;
+    }
     if (words.isEmpty())
         return Usage(QStringLiteral("コマンド (export、import、check、versions、restore) を指定してください。"));
 
     const QString &name = words.first();
-    const std::pair<QString, Command> commands[] = {{QStringLiteral("export"), Command::Export},
-                                                    {QStringLiteral("import"), Command::Import},
-                                                    {QStringLiteral("check"), Command::Check},
-                                                    {QStringLiteral("restore"), Command::Restore},
-                                                    {QStringLiteral("versions"), Command::Versions}};
-    const auto known = std::find_if(std::begin(commands), std::end(commands),
-                                    [&name](const auto &c) { return c.first == name; });
-    if (known == std::end(commands))
+    if (name == u"help") {
+        if (words.size() > 2)
+            return Usage(QStringLiteral("余分な引数があります: %1").arg(words.at(2)));
+        if (words.size() == 2) {
+            const std::optional<Command> page = CommandNamed(words.at(1));
+            if (!page)
+                return Usage(QStringLiteral("知らないコマンドです: %1").arg(words.at(1)));
+            options.helpPage = *page;
+        }
+        return options;
+    }
+    const std::optional<Command> command = CommandNamed(name);
+    if (!command)
         return Usage(QStringLiteral("知らないコマンドです: %1").arg(name));
-    options.command = known->second;
+    options.command = *command;
 
     // restore takes a version number, if any.
     const bool restoreVersion = options.command == Command::Restore && words.size() == 2;
@@ -98,6 +138,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
         {&kEncoding, {Command::Export, Command::Import}},
         {&kOutput, {Command::Export}},
         {&kVdir, {Command::Export}},
+        {&kPartial, {Command::Export}},
     };
     for (const OnlyFor &r : restricted) {
         if (parser.isSet(*r.option) &&
@@ -109,7 +150,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
         options.dir = QDir(parser.value(kDir));
 
     if (parser.isSet(kBook)) {
-        const QString id = parser.value(kBook);
+        const QString id = parser.value(kBook).toLower();
         const auto &books = AllBooks();
         const auto book = std::find_if(books.begin(), books.end(), [&id](const auto *b) { return b->id == id; });
         if (book == books.end())
@@ -122,7 +163,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
     }
 
     if (parser.isSet(kFormat)) {
-        const QString format = parser.value(kFormat);
+        const QString format = parser.value(kFormat).toLower();
         if (format == u"csv")
             options.format = ExportFormat::Csv;
         else if (format == u"vcard" && options.command == Command::Export)
@@ -138,7 +179,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
         return Usage(QStringLiteral("vCard で書き出せるのはメインのデータ (--book main) だけです。"));
 
     if (parser.isSet(kEncoding)) {
-        const QString encoding = parser.value(kEncoding).toLower();
+        const QString encoding = EncodingNamed(parser.value(kEncoding));
         if (options.command == Command::Export) {
             if (encoding == u"utf-8")
                 options.exportEncoding = TextEncoding::Utf8WithBom;
@@ -160,6 +201,7 @@ std::variant<Options, UsageError> ParseOptions(const QStringList &arguments)
                     QStringLiteral("--encoding には auto、utf-8、cp932 のどれかを指定してください: %1").arg(encoding));
         }
     }
+    options.partial = parser.isSet(kPartial);
     if (parser.isSet(kOutput) && parser.value(kOutput) != u"-")  // "-": standard output, as usual
         options.outputFile = parser.value(kOutput);
     if (parser.isSet(kVdir)) {
@@ -183,9 +225,10 @@ QString HelpText()
         "\n"
         "コマンド:\n"
         "  export             データを書き出します (標準出力か -o のファイルへ)\n"
-        "  import ファイル     CSV ファイルの行をデータの末尾に追加して保存します\n"
+        "  import ファイル     CSV ファイルの行をデータの末尾に追加して保存します (- は標準入力)\n"
         "  check              データのファイルを調べ、問題があれば知らせます\n"
         "  versions           保存してある以前の版を一覧にします\n"
+        "  help [コマンド]     コマンドの説明を表示します\n"
         "  restore [番号]      以前の版に戻します (番号を省くと一番新しい版。戻す前のデータも\n"
         "                     版として残るので、もう一度 restore すると元に戻ります)\n"
         "\n"
@@ -197,12 +240,17 @@ QString HelpText()
         "  --format csv|vcard|json   export の形式 (既定: csv)。vcard はメインだけ。import は csv だけ\n"
         "  --encoding 文字コード      export: utf-8 (既定、BOM 付き) か cp932 (csv だけ)\n"
         "                            import: auto (既定)、utf-8、cp932\n"
+        "                            (utf8 は utf-8、sjis・shift_jis は cp932 と同じ。値の大文字と\n"
+        "                            小文字は区別しません)\n"
         "  -o, --output ファイル      export の書き出し先 (既定と - は標準出力)。データのファイルと\n"
         "                            同じ名前や .orinote の中には書き出しません\n"
         "  --vdir フォルダー          --format vcard で、カードを 1 枚ずつ「UID.vcf」としてフォルダーへ\n"
         "                            書き出します (khard や vdirsyncer が読む形)。内容の変わった\n"
         "                            カードだけを書き換え、ほかのファイルには触れません\n"
-        "  -h, --help                この説明を表示します\n"
+        "  --partial                 export: 列のファイルが欠けていても、ある列だけを書き出します\n"
+        "                            (ない列は空。既定では書き出しません)\n"
+        "  -h, --help                この説明を表示します (コマンドの後なら、そのコマンドの説明)\n"
+        "  --version                 版を表示します\n"
         "\n"
         "CSV の 1 行目は見出し (メイン: 名前, E-mail, E-mail(2, URL, その他1, その他2, その他3)\n"
         "です。import は列を順番どおりに取り込み、1 行目が見出しと同じならその行を飛ばします。\n"

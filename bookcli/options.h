@@ -13,12 +13,13 @@
 
 namespace orinote::bookcli {
 
-enum class Command { Help, Export, Import, Check, Restore, Versions };
+enum class Command { Help, Version, Export, Import, Check, Restore, Versions };
 enum class ExportFormat { Csv, VCard, Json };
 
 // What the command line asks for, already checked against each other.
 struct Options {
     Command command = Command::Help;
+    Command helpPage = Command::Help;  // help: the command whose page is asked for; Help for all
     QDir dir = QDir(QStringLiteral("."));
     std::vector<const BookDescription *> books;  // export and import: exactly one
     ExportFormat format = ExportFormat::Csv;
@@ -27,6 +28,7 @@ struct Options {
     QString outputFile;  // empty: standard output
     QString vdirFolder;  // export --format vcard: one file per card there
     QString inputFile;
+    bool partial = false;  // export: a book with column files missing, those columns empty
     int version = 0;  // restore: the version to bring back; 0 the newest
 };
 

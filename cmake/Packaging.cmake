@@ -1,5 +1,6 @@
 # What `cmake --install` puts in place, and the Debian package CPack builds
-# from it: the program, orinote-book, the desktop entry and its icon, nothing else.
+# from it: the program, orinote-book, their manual pages, orinote-book's bash
+# completion, the desktop entry and its icon, nothing else.
 include(GNUInstallDirs)
 
 install(TARGETS orinote orinote-book RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -8,6 +9,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/orinote.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/app.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME orinote.svg)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/orinote.1 ${PROJECT_SOURCE_DIR}/packaging/man/orinote-book.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/orinote-book
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orinote)

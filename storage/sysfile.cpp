@@ -517,6 +517,20 @@ int OpenStream(const QString &path, File &out)
     return 0;
 }
 
+int OpenLocation(const QByteArray &path, File &out)
+{
+    File file(Retrying([&] { return ::open(path.constData(), O_PATH | O_CLOEXEC); }));
+    if (!file.isOpen())
+        return errno;
+    out = std::move(file);
+    return 0;
+}
+
+QString DescriptorPath(const File &file)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(file.fd());
+}
+
 bool IsOpenOn(const QString &path, int fd)
 {
     struct stat named {};

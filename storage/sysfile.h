@@ -153,6 +153,12 @@ int KeepOwner(const File &file, unsigned owner, unsigned group, unsigned mode);
 // or connects to the socket at path.
 int OpenStream(const QString &path, File &out);
 
+// Holds whatever path names, without reading or following it further, so that
+// it can be reached by DescriptorPath() under a name that is valid text;
+// path is the system's own bytes, valid UTF-8 or not.
+int OpenLocation(const QByteArray &path, File &out);
+QString DescriptorPath(const File &file);
+
 // Whether path names the very file open on descriptor fd.
 bool IsOpenOn(const QString &path, int fd);
 

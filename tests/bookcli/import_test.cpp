@@ -400,9 +400,10 @@ TEST_F(ImportTest, ExportWritesEachFormat)
     ASSERT_EQ(vcard.code, 0);
     EXPECT_TRUE(vcard.out.contains("N:山田;太郎;;;\r\n"));
 
+    ASSERT_TRUE(QDir(dir.path()).mkdir("nothing"));
     const test::CliRun empty = RunCli({"--dir", dir.filePath("nothing"), "export"});
     EXPECT_EQ(empty.code, 0);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nothing"))) << "export creates nothing";
+    EXPECT_TRUE(QDir(dir.filePath("nothing")).isEmpty()) << "export creates nothing";
     EXPECT_EQ(empty.out, "\xEF\xBB\xBF名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n");
     EXPECT_TRUE(empty.err.contains(QStringLiteral("空です")));
 }
@@ -457,12 +458,13 @@ TEST_F(ImportTest, ExportReadsAHeldFolderWithoutTouchingIt)
     EXPECT_TRUE(run.out.endsWith("\r\na,,,,,,\r\n"));
     EXPECT_EQ(SnapshotDir(bookDir()), before);
 
-    // A save caught in the middle: never read as if it were whole.
+    // A save caught before its commit: the book is still the one committed,
+    // and the new file is left to the program that holds the folder.
     const QString staged = NewVersionPath(ColumnDestination(QDir(bookDir()).filePath("net3.data")));
     WriteBytes(staged, "\"half\"\r\n");
-    const test::CliRun busy = RunCli({"--dir", bookDir(), "export"});
-    EXPECT_EQ(busy.code, 1);
-    EXPECT_TRUE(busy.out.isEmpty());
+    const test::CliRun busy = RunCli({"--dir", bookDir(), "export", "--encoding", "cp932"});
+    EXPECT_EQ(busy.code, 0);
+    EXPECT_TRUE(busy.out.endsWith("\r\na,,,,,,\r\n")) << busy.out.toStdString();
     EXPECT_TRUE(busy.err.contains(QStringLiteral("保存の途中"))) << busy.err.toStdString();
     EXPECT_TRUE(QFile::exists(staged));
 }

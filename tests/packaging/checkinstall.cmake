@@ -13,7 +13,10 @@ set(expected
     bin/orinote
     bin/orinote-book
     share/applications/orinote.desktop
-    share/icons/hicolor/scalable/apps/orinote.svg)
+    share/bash-completion/completions/orinote-book
+    share/icons/hicolor/scalable/apps/orinote.svg
+    share/man/man1/orinote-book.1
+    share/man/man1/orinote.1)
 if(NOT installed STREQUAL expected)
     message(FATAL_ERROR "installed files differ\n  got:      ${installed}\n  expected: ${expected}")
 endif()
@@ -60,3 +63,35 @@ foreach(line "Name[ja]=オリノート" "Exec=sh -c \"cd ~ && exec orinote\"")
         message(FATAL_ERROR "desktop entry lacks: ${line}")
     endif()
 endforeach()
+
+# The manual pages read in Japanese with man, each naming its program.
+foreach(page orinote orinote-book)
+    execute_process(COMMAND env LANG=C.UTF-8 MANWIDTH=80 man -l "${PREFIX}/share/man/man1/${page}.1"
+        RESULT_VARIABLE result OUTPUT_VARIABLE text ERROR_VARIABLE errors)
+    string(FIND "${text}" "名前\n       ${page} -" named)
+    # groff does not break Japanese text between characters and says so; any other warning counts.
+    string(REGEX REPLACE "[^\n]*warning[^\n]*(can't break|cannot adjust) line[^\n]*" "" errors "${errors}")
+    string(STRIP "${errors}" errors)
+    if(NOT result EQUAL 0 OR named EQUAL -1 OR NOT errors STREQUAL "")
+        message(FATAL_ERROR "man ${page} (${result}):\n${text}\n${errors}")
+    endif()
+endforeach()
+# Every option orinote-book --help lists has its place in the manual page.
+execute_process(COMMAND env LANG=C.UTF-8 MANWIDTH=200 man -l "${PREFIX}/share/man/man1/orinote-book.1"
+    OUTPUT_VARIABLE manual)
+string(REGEX MATCHALL "\n  (-[a-z], )?--[a-z]+" listed "${help}")
+foreach(option IN LISTS listed)
+    string(REGEX REPLACE ".*(--[a-z]+)$" "\\1" option "${option}")
+    string(FIND "${manual}" "${option}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the manual page lacks ${option}")
+    endif()
+endforeach()
+
+# The completion offers the commands, and the values an option takes.
+execute_process(COMMAND bash "${SOURCE_DIR}/tests/packaging/checkcompletion.sh"
+        "${PREFIX}/share/bash-completion/completions/orinote-book"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "bash completion:\n${output}")
+endif()

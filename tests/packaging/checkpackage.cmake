@@ -15,7 +15,10 @@ set(expected
     ./usr/bin/orinote
     ./usr/bin/orinote-book
     ./usr/share/applications/orinote.desktop
-    ./usr/share/icons/hicolor/scalable/apps/orinote.svg)
+    ./usr/share/bash-completion/completions/orinote-book
+    ./usr/share/icons/hicolor/scalable/apps/orinote.svg
+    ./usr/share/man/man1/orinote-book.1
+    ./usr/share/man/man1/orinote.1)
 if(NOT files STREQUAL expected)
     message(FATAL_ERROR "package files differ\n  got:      ${files}\n  expected: ${expected}")
 endif()
