@@ -30,6 +30,9 @@ QString CommandHelpText(Command command)
             "                            shift_jis とも。csv だけ)\n"
             "  -o, --output ファイル      書き出し先 (既定と - は標準出力)。あるファイルは上書き\n"
             "                            しません\n"
+            "  --vdir フォルダー          --format vcard で、カードを 1 枚ずつ「UID.vcf」としてフォルダー\n"
+            "                            へ書き出します (khard や vdirsyncer が読む形)。内容の変わった\n"
+            "                            カードだけを書き換えます\n"
             "  --partial                 列のファイルが欠けていても、ある列だけを書き出します\n"
             "                            (ない列は空。既定では書き出さずに終了コード 1)\n");
         break;
