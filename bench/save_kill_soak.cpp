@@ -121,12 +121,7 @@ bool HistoryIsWhole(const QDir &dir)
 {
     const BookFiles files(Columns(), dir);
     for (const KeptVersion &version : files.versions()) {
-        for (int k = 0; version.manifest && k < static_cast<int>(Columns().size()); ++k) {
-            QByteArray bytes;
-            if (files.store().readChecked(version, k, bytes) != 0)
-                return false;
-        }
-        if (!version.manifest)
+        if (files.store().verify(version) != 0)
             return false;
     }
     return true;

@@ -87,18 +87,14 @@ LoadedBook ReadAt(Book &book, const std::vector<QString> &paths)
     LoadedBook loaded;
     std::vector<bool> present(paths.size(), false);
     for (int k = 0; k < book.columnCount(); ++k) {
-        ColumnModel *const target = book.model(k);
-        target->clear();
+        book.model(k)->clear();
         const QString &path = paths.at(static_cast<size_t>(k));
         const QString name = book.column(k).fileName;
         if (path.isEmpty()) {
             loaded.missing.push_back(k);
             continue;
         }
-        ColumnModel::Builder read;
-        const ReadStatus status = ReadColumnFile(
-            path, [&read](ColumnSize size) { read.reserve(size.values, size.units); },
-            [&read](QStringView value) { read.append(value); });
+        const ReadStatus status = book.readColumn(k, path);
         if (status == ReadStatus::NotOpened) {
             if (QFileInfo::exists(path))
                 loaded.problems << QStringLiteral("「%1」を開けません。").arg(name);
@@ -106,7 +102,6 @@ LoadedBook ReadAt(Book &book, const std::vector<QString> &paths)
                 loaded.missing.push_back(k);
             continue;
         }
-        target->assign(std::move(read));
         present[static_cast<size_t>(k)] = true;
         if (status == ReadStatus::Failed)
             loaded.problems << QStringLiteral("「%1」を最後まで読めませんでした。").arg(name);

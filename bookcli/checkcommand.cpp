@@ -51,7 +51,8 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
     const BookFiles stored(book.columns, dir);
     const bool unfinished = stored.hasUnfinishedSave();
     std::vector<FileCheck> files;
-    const size_t kept = stored.versions().size();
+    const std::vector<KeptVersion> versions = stored.versions();
+    const size_t kept = versions.size();
     bool anyFile = false;
     for (int k = 0; k < static_cast<int>(book.columns.size()); ++k) {
         files.push_back(CheckFile(dir, book.columns[static_cast<size_t>(k)].fileName));
@@ -120,14 +121,8 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
         console.print(QStringLiteral("  以前の版が %1 個あります (orinote-book versions で一覧、restore で戻せます)")
                           .arg(kept));
     // A version that no longer matches its manifest could not be brought back.
-    const VersionStore store = stored.store();
-    for (const KeptVersion &version : stored.versions()) {
-        bool whole = version.manifest.has_value();
-        for (int k = 0; whole && k < static_cast<int>(book.columns.size()); ++k) {
-            QByteArray bytes;
-            whole = store.readChecked(version, k, bytes) == 0;
-        }
-        if (!whole)
+    for (const KeptVersion &version : versions) {
+        if (stored.store().verify(version) != 0)
             problems << QStringLiteral("以前の版 %1 は、ファイルが記録と合わないので戻せません。").arg(VersionName(version.number));
     }
 

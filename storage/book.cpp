@@ -28,24 +28,31 @@ LoadOutcome Book::load()
     return readFiles();
 }
 
+ReadStatus Book::readColumn(int index, const QString &path)
+{
+    ColumnModel *const target = model(index);
+    ColumnModel::Builder read;
+    const ReadStatus status = ReadColumnFile(
+        path,
+        [target, &read](ColumnSize size) {
+            target->clear();
+            read.reserve(size.values, size.units);
+        },
+        [&read](QStringView value) { read.append(value); });
+    if (status != ReadStatus::NotOpened)
+        target->assign(std::move(read));
+    return status;
+}
+
 LoadOutcome Book::readFiles()
 {
     LoadOutcome outcome;
     for (int k = 0; k < columnCount(); ++k) {
-        ColumnModel *const target = model(k);
-        ColumnModel::Builder read;
-        const ReadStatus status = ReadColumnFile(
-            filePath(k),
-            [target, &read](ColumnSize size) {
-                target->clear();
-                read.reserve(size.values, size.units);
-            },
-            [&read](QStringView value) { read.append(value); });
+        const ReadStatus status = readColumn(k, filePath(k));
         if (status == ReadStatus::NotOpened) {
             outcome.stoppedBy = status;
             return outcome;
         }
-        target->assign(std::move(read));
         ++outcome.columnsRead;
         if (status == ReadStatus::Failed) {
             outcome.stoppedBy = status;

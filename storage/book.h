@@ -49,6 +49,9 @@ public:
     // The same reading without the recovery, for a reader that does not hold
     // the folder and so must not write.
     LoadOutcome readFiles();
+    // One column from the file at path: its list is replaced only once the
+    // file is open, and keeps what it held when it cannot be opened.
+    ReadStatus readColumn(int index, const QString &path);
 
     // All or nothing, across a crash too: every file gets the first column's
     // row count, and the book it replaces is kept as a version.

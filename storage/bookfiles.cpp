@@ -346,13 +346,12 @@ std::optional<FileError> BookFiles::restore(int number, int *restored) const
         return errorAt(number == 0 ? store.root() : store.path(number), ENOENT);
     // Every file is checked before anything is written: a version that
     // does not match its manifest is never brought back, not even in part.
+    int failed = 0;
+    if (const int e = store.verify(*chosen, &failed))
+        return errorAt(store.keptPath(chosen->number, failed), e);
     Change change;
     change.kind = ChangeKind::Restore;
     for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
-        QByteArray bytes;
-        const QString keptFile = store.path(chosen->number) + QLatin1Char('/') + columns_[static_cast<size_t>(k)].fileName;
-        if (const int e = store.readChecked(*chosen, k, bytes))
-            return errorAt(keptFile, e);
         if (chosen->manifest->files[static_cast<size_t>(k)].present)
             change.replace.push_back(k);
         else

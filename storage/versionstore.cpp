@@ -231,12 +231,30 @@ int VersionStore::prune(const QDateTime &now) const
     return 0;
 }
 
+QString VersionStore::keptPath(int number, int column) const
+{
+    return path(number) + QLatin1Char('/') + columns_.at(static_cast<size_t>(column)).fileName;
+}
+
+int VersionStore::verify(const KeptVersion &version, int *failedColumn) const
+{
+    for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
+        QByteArray bytes;
+        if (const int e = readChecked(version, k, bytes)) {
+            if (failedColumn)
+                *failedColumn = k;
+            return e;
+        }
+    }
+    return 0;
+}
+
 int VersionStore::readChecked(const KeptVersion &version, int column, QByteArray &bytes) const
 {
     if (!version.manifest)
         return EBADMSG;
     const FileSummary &expected = version.manifest->files.at(static_cast<size_t>(column));
-    const QString kept = path(version.number) + QLatin1Char('/') + columns_[static_cast<size_t>(column)].fileName;
+    const QString kept = keptPath(version.number, column);
     sys::File file;
     int e = sys::OpenOwnRegular(kept, file);
     if (!expected.present)

@@ -57,6 +57,11 @@ public:
     // The bytes of column k in a version, checked against its manifest: 0,
     // or EBADMSG when the file is not what the manifest says.
     int readChecked(const KeptVersion &version, int column, QByteArray &bytes) const;
+    // Whether every file of a version is what its manifest says: 0, or the
+    // error of the first column that is not (failedColumn gets it).
+    int verify(const KeptVersion &version, int *failedColumn = nullptr) const;
+    // The path of column's file in a version.
+    QString keptPath(int number, int column) const;
 
 private:
     int removeFolder(const QString &folder, SaveStep step) const;

@@ -83,13 +83,8 @@ public:
     {
         const BookFiles stored = files();
         for (const KeptVersion &version : stored.versions()) {
-            if (!version.manifest)
+            if (stored.store().verify(version) != 0)
                 return false;
-            for (int k = 0; k < count(); ++k) {
-                QByteArray bytes;
-                if (stored.store().readChecked(version, k, bytes) != 0)
-                    return false;
-            }
         }
         return true;
     }
