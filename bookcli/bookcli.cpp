@@ -3,7 +3,6 @@
 #include "checkcommand.h"
 #include "console.h"
 #include "exportcommand.h"
-#include "folderlock.h"
 #include "helppages.h"
 #include "importcommand.h"
 #include "options.h"
@@ -45,9 +44,6 @@ int RunBookCli(const QStringList &arguments, QIODevice &out, QIODevice &err)
             return kFailure;
         }
     }
-    // Whichever command takes the folder, what it had to set aside is told.
-    const FolderLockNotes lockNotes(
-        [&console](const QString &note) { console.complain(QStringLiteral("注意: ") + note); });
     switch (options.command) {
     case Command::Help:
         out.write(CommandHelpText(options.helpPage).toUtf8());

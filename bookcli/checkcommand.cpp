@@ -3,6 +3,7 @@
 #include "bookfiles.h"
 #include "columnfile.h"
 #include "cp932.h"
+#include "folderinuse.h"
 #include "folderlock.h"
 
 #include <QFileInfo>
@@ -140,7 +141,7 @@ int RunCheck(const Options &options, const Console &console)
     // Check changes nothing, so it does not need the folder; it takes the lock
     // for a moment only to say that a save in progress may show as unfinished.
     if (options.dir.exists(HiddenFolderName()) &&
-        FolderLock(options.dir).state() == FolderLock::State::HeldElsewhere)
+        TakeFolder(options.dir, console)->state() == FolderLock::State::HeldElsewhere)
         console.print(QStringLiteral("(このフォルダーはほかのオリノートが使っています。)"));
     bool whole = true;
     for (const BookDescription *book : options.books)

@@ -5,6 +5,7 @@
 #include "cp932.h"
 #include "csvwriter.h"
 #include "filereason.h"
+#include "folderinuse.h"
 #include "folderlock.h"
 #include "jsonwriter.h"
 #include "outputfile.h"
@@ -71,9 +72,9 @@ int RunExport(const Options &options, const Console &console)
     // Only the program that holds the folder may finish or undo an interrupted
     // save; while another holds it, or where no Orinote ever made its hidden
     // folder, the book is read as its last commit left it and nothing is written.
-    std::optional<FolderLock> lock;
+    std::unique_ptr<FolderLock> lock;
     if (options.dir.exists(HiddenFolderName()))
-        lock.emplace(options.dir);
+        lock = TakeFolder(options.dir, console);
     const bool holdsFolder = lock && lock->state() == FolderLock::State::Held;
     const LoadedBook loaded = ReadEveryColumn(book, description.columns, options.dir, holdsFolder);
     for (const QString &note : loaded.notes)

@@ -41,9 +41,9 @@ int RunImport(const Options &options, const Console &console)
     }
 
     // Held from the load to the end of the save, so that no window saves in between.
-    const FolderLock lock(options.dir);
-    if (lock.state() == FolderLock::State::HeldElsewhere) {
-        console.complain(FolderInUseMessage(lock.folderPath()));
+    const auto lock = TakeFolder(options.dir, console);
+    if (lock->state() == FolderLock::State::HeldElsewhere) {
+        console.complain(FolderInUseMessage(lock->folderPath()));
         return kFailure;
     }
     Book book(description.columns, options.dir);

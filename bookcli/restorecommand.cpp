@@ -9,9 +9,9 @@ namespace orinote::bookcli {
 
 int RunRestore(const Options &options, const Console &console)
 {
-    const FolderLock lock(options.dir);
-    if (lock.state() == FolderLock::State::HeldElsewhere) {
-        console.complain(FolderInUseMessage(lock.folderPath()));
+    const auto lock = TakeFolder(options.dir, console);
+    if (lock->state() == FolderLock::State::HeldElsewhere) {
+        console.complain(FolderInUseMessage(lock->folderPath()));
         return kFailure;
     }
     bool anyRestored = false;

@@ -12,8 +12,6 @@
 namespace orinote {
 namespace {
 
-FolderLockNotes *currentNotes = nullptr;
-
 // Who holds the folder, for a person who looks: process, machine, since when.
 QByteArray HolderText()
 {
@@ -35,8 +33,6 @@ FolderLock::FolderLock(const QDir &folder) : folderPath_(folder.absolutePath())
             CheckHiddenFolder(folder, &notes);
     }
     note_ = notes.join(u'\n');
-    if (!note_.isEmpty())
-        FolderLockNotes::tell(note_);
 }
 
 void FolderLock::take(const QString &lockPath, QStringList &notes)
@@ -71,23 +67,6 @@ void FolderLock::take(const QString &lockPath, QStringList &notes)
         file_ = std::move(file);
         return;
     }
-}
-
-FolderLockNotes::FolderLockNotes(std::function<void(const QString &note)> tell)
-    : tell_(std::move(tell)), outer_(currentNotes)
-{
-    currentNotes = this;
-}
-
-FolderLockNotes::~FolderLockNotes()
-{
-    currentNotes = outer_;
-}
-
-void FolderLockNotes::tell(const QString &note)
-{
-    if (currentNotes && currentNotes->tell_)
-        currentNotes->tell_(note);
 }
 
 }  // namespace orinote

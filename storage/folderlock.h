@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
 namespace orinote {
 
@@ -36,22 +35,6 @@ private:
     sys::File file_;
     State state_ = State::Unavailable;
     QString note_;
-};
-
-// While one lives, the note of every FolderLock taken also goes to tell:
-// orinote-book reports what was set aside whichever command took the folder.
-class FolderLockNotes {
-public:
-    explicit FolderLockNotes(std::function<void(const QString &note)> tell);
-    ~FolderLockNotes();
-    FolderLockNotes(const FolderLockNotes &) = delete;
-    FolderLockNotes &operator=(const FolderLockNotes &) = delete;
-
-    static void tell(const QString &note);
-
-private:
-    std::function<void(const QString &)> tell_;
-    FolderLockNotes *const outer_;
 };
 
 }  // namespace orinote
