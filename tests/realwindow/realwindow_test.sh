@@ -75,16 +75,18 @@ done < <(QT_QPA_PLATFORM=offscreen "$DUMP" 2>/dev/null)
 
 # Starts Xvfb at the given size (it picks a free display itself and writes its
 # number once it accepts connections), optionally openbox, then the program.
+# -noreset: by default Xvfb resets when its last client leaves, and a client
+# connecting during that reset (openbox right after xdotool) is turned away.
 start_session() {
     local size=$1 wm=$2
     SCREEN_W=${size%x*}
     SCREEN_H=${size#*x}
     rm -f "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     wait_until 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
     export DISPLAY=":$(head -n1 "$WORK/display")"
-    xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
+    wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
     if [ "$wm" = openbox ]; then
         openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
         WM_PID=$!
