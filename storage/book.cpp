@@ -28,17 +28,37 @@ LoadOutcome Book::load()
     return readFiles();
 }
 
+namespace {
+
+// Appends each value to a column being built.
+class BuilderSink : public ColumnSink {
+public:
+    explicit BuilderSink(ColumnModel::Builder &values) : values_(values) {}
+    void piece(QStringView units) override { values_.appendPiece(units); }
+    void endValue(QStringView marks) override
+    {
+        values_.appendPiece(marks);
+        values_.endValue();
+    }
+
+private:
+    ColumnModel::Builder &values_;
+};
+
+}  // namespace
+
 ReadStatus Book::readColumn(int index, const QString &path)
 {
+    // Counted first, so that the column takes exactly the room it needs.
+    const std::optional<ColumnSize> size = MeasureColumnFile(path);
+    if (!size)
+        return ReadStatus::NotOpened;
     ColumnModel *const target = model(index);
+    target->clear();
     ColumnModel::Builder read;
-    const ReadStatus status = ReadColumnFile(
-        path,
-        [target, &read](ColumnSize size) {
-            target->clear();
-            read.reserve(size.values, size.units);
-        },
-        [&read](QStringView value) { read.append(value); });
+    read.reserve(size->values, size->units);
+    BuilderSink sink(read);
+    const ReadStatus status = ReadColumnValues(path, sink);
     if (status != ReadStatus::NotOpened)
         target->assign(std::move(read));
     return status;

@@ -4,18 +4,67 @@
 
 namespace orinote {
 
+namespace {
+
+// Whether text is nothing but line marks: the last code points of plane 16.
+bool IsMarksOnly(QStringView text)
+{
+    if (text.isEmpty() || text.size() % 2 != 0)
+        return false;
+    for (qsizetype i = 0; i < text.size(); i += 2) {
+        if (text[i].unicode() != 0xDBFF || text[i + 1].unicode() < 0xDF00)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void ColumnModel::Builder::reserve(qsizetype values, qsizetype units)
 {
     starts_.reserve(static_cast<size_t>(values));
     lengths_.reserve(static_cast<size_t>(values));
-    text_.reserve(units);
+    // Room for the first of each shared value, which is counted as none.
+    text_.reserve(units + 64);
 }
 
 void ColumnModel::Builder::append(QStringView value)
 {
-    starts_.push_back(text_.size());
-    lengths_.push_back(value.size());
+    const qsizetype start = text_.size();
     text_.append(value);
+    finishValue(start);
+}
+
+void ColumnModel::Builder::appendPiece(QStringView piece)
+{
+    if (open_ < 0)
+        open_ = text_.size();
+    text_.append(piece);
+}
+
+void ColumnModel::Builder::endValue()
+{
+    const qsizetype start = open_ < 0 ? text_.size() : open_;
+    open_ = -1;
+    finishValue(start);
+}
+
+void ColumnModel::Builder::finishValue(qsizetype start)
+{
+    const QStringView value = QStringView(text_).sliced(start);
+    if (IsMarksOnly(value)) {
+        for (const auto &[at, length] : shared_) {
+            if (QStringView(text_).sliced(at, length) == value) {
+                text_.truncate(start);
+                starts_.push_back(at);
+                lengths_.push_back(length);
+                return;
+            }
+        }
+        shared_.emplace_back(start, static_cast<quint32>(value.size()));
+    }
+    starts_.push_back(start);
+    lengths_.push_back(static_cast<quint32>(value.size()));
 }
 
 QStringView ColumnModel::Builder::at(qsizetype row) const
@@ -50,7 +99,7 @@ bool ColumnModel::setData(const QModelIndex &index, const QVariant &value, int r
     const QString text = value.toString();
     const auto row = static_cast<size_t>(index.row());
     values_.starts_[row] = values_.text_.size();
-    values_.lengths_[row] = text.size();
+    values_.lengths_[row] = static_cast<quint32>(text.size());
     values_.text_.append(text);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     compactIfWasteful();
@@ -124,7 +173,7 @@ void ColumnModel::clear()
 void ColumnModel::compactIfWasteful()
 {
     qsizetype used = 0;
-    for (const qsizetype length : values_.lengths_)
+    for (const quint32 length : values_.lengths_)
         used += length;
     if (values_.text_.size() < 1024 || used * 2 >= values_.text_.size())
         return;

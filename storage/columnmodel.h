@@ -19,18 +19,29 @@ class ColumnModel : public QAbstractListModel {
 public:
     // The values themselves: one text and where each value stands in it.
     // Filled without signalling anyone, then handed over with assign().
+    // A value of line marks alone (an empty line, a line of a lone CR) is
+    // kept once and shared by every row that holds it.
     class Builder {
     public:
         void reserve(qsizetype values, qsizetype units);
         void append(QStringView value);
+        // A value a piece at a time: its pieces, then endValue().
+        void appendPiece(QStringView piece);
+        void endValue();
         qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
         QStringView at(qsizetype row) const;
 
     private:
         friend class ColumnModel;
+        void finishValue(qsizetype start);
+
         QString text_;
+        // Twelve bytes a row: a value longer than 4 G units could not be
+        // written back anyway.
         std::vector<qsizetype> starts_;
-        std::vector<qsizetype> lengths_;
+        std::vector<quint32> lengths_;
+        std::vector<std::pair<qsizetype, quint32>> shared_;  // each value of marks alone, once
+        qsizetype open_ = -1;                // where the value being appended starts
     };
 
     using QAbstractListModel::QAbstractListModel;

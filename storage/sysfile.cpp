@@ -107,6 +107,26 @@ int ReadAll(const File &file, QByteArray &out)
     return 0;
 }
 
+int ReadSome(const File &file, char *into, qsizetype room, qsizetype &got)
+{
+    const ssize_t n = Retrying([&] { return ::read(file.fd(), into, static_cast<size_t>(room)); });
+    if (n < 0) {
+        got = 0;
+        return errno;
+    }
+    got = n;
+    return 0;
+}
+
+int SizeOf(const File &file, qint64 &out)
+{
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return errno;
+    out = st.st_size;
+    return 0;
+}
+
 // Opens path for writing with the given extra flags, never following a
 // symlink there.
 static int OpenForWriting(const QString &path, int mode, int flags, File &out)

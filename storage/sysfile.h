@@ -51,6 +51,10 @@ struct FileStatus {
 // refused instead of waited on.
 int OpenRegular(const QString &path, File &out);
 int ReadAll(const File &file, QByteArray &out);
+// Reads what comes next, at most room bytes; got is 0 at the end of the file.
+int ReadSome(const File &file, char *into, qsizetype room, qsizetype &got);
+// The size of an open file.
+int SizeOf(const File &file, qint64 &out);
 
 // Creates or empties a file for writing; never follows a symlink at path. A
 // mode of kDefaultMode gives a new file the usual bits less the umask.
