@@ -1,6 +1,7 @@
 #include "book.h"
 
 #include "cp932.h"
+#include "memoryfit.h"
 
 namespace orinote {
 
@@ -50,7 +51,11 @@ private:
 ReadStatus Book::readColumn(int index, const QString &path)
 {
     // Counted first, so that the column takes exactly the room it needs.
-    const std::optional<ColumnSize> size = MeasureColumnFile(path);
+    return readColumn(index, path, MeasureColumnFile(path));
+}
+
+ReadStatus Book::readColumn(int index, const QString &path, const std::optional<ColumnSize> &size)
+{
     if (!size)
         return ReadStatus::NotOpened;
     ColumnModel *const target = model(index);
@@ -67,8 +72,17 @@ ReadStatus Book::readColumn(int index, const QString &path)
 LoadOutcome Book::readFiles()
 {
     LoadOutcome outcome;
+    QStringList paths;
+    for (int k = 0; k < columnCount(); ++k)
+        paths << filePath(k);
+    const MemoryFit fit = CheckMemoryFit(paths);
+    if (fit.tooLarge) {
+        outcome.stoppedBy = ReadStatus::NotOpened;
+        outcome.tooLarge = TooLargeFile{column(*fit.tooLarge).fileName, fit.tooLargeBytes};
+        return outcome;
+    }
     for (int k = 0; k < columnCount(); ++k) {
-        const ReadStatus status = readColumn(k, filePath(k));
+        const ReadStatus status = readColumn(k, paths[k], fit.sizes[static_cast<size_t>(k)]);
         if (status == ReadStatus::NotOpened) {
             outcome.stoppedBy = status;
             return outcome;

@@ -2,12 +2,16 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +37,27 @@ auto Retrying(Call call)
 int Result(long rc)
 {
     return rc < 0 ? errno : 0;
+}
+
+qint64 availableForTests = -1;
+
+// A "Name:  123 kB" line of a file in /proc, in bytes; -1 when missing.
+qint64 ProcFigure(const char *path, const char *name)
+{
+    FILE *file = std::fopen(path, "re");
+    if (!file)
+        return -1;
+    qint64 bytes = -1;
+    char line[256];
+    const size_t length = std::strlen(name);
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            bytes = std::strtoll(line + length + 1, nullptr, 10) * 1024;
+            break;
+        }
+    }
+    std::fclose(file);
+    return bytes;
 }
 
 }  // namespace
@@ -188,6 +213,23 @@ int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes)
     return e;
 }
 
+int CopyFileSynced(const File &from, const QString &path, int mode)
+{
+    File file;
+    int e = CreateFile(path, mode, file);
+    QByteArray buffer(1 << 18, Qt::Uninitialized);
+    for (qsizetype got = 1; e == 0 && got > 0;) {
+        e = ReadSome(from, buffer.data(), buffer.size(), got);
+        if (e == 0)
+            e = WriteAll(file, QByteArrayView(buffer.constData(), got));
+    }
+    if (e == 0)
+        e = SyncData(file);
+    if (e == 0)
+        e = Close(file);
+    return e;
+}
+
 int Status(const QString &path, FileStatus &out)
 {
     out = FileStatus{};
@@ -328,6 +370,25 @@ int ListFolder(const QString &path, QStringList &names)
     const int e = errno;
     ::closedir(folder);
     return e;
+}
+
+qint64 AvailableMemory()
+{
+    if (availableForTests >= 0)
+        return availableForTests;
+    qint64 available = ProcFigure("/proc/meminfo", "MemAvailable");
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const qint64 used = ProcFigure("/proc/self/status", "VmSize");
+        const qint64 left = static_cast<qint64>(limit.rlim_cur) - std::max<qint64>(used, 0);
+        available = available < 0 ? left : std::min(available, left);
+    }
+    return available;
+}
+
+void SetAvailableMemoryForTests(qint64 bytes)
+{
+    availableForTests = bytes;
 }
 
 QString ErrorText(int error)

@@ -65,6 +65,8 @@ int SyncData(const File &file);
 int Close(File &file);
 // Create, write, sync and close in one.
 int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes);
+// The same with the rest of an open file, copied a piece at a time.
+int CopyFileSynced(const File &from, const QString &path, int mode);
 
 // What path names, following symlinks. A missing path is no error.
 int Status(const QString &path, FileStatus &out);
@@ -91,6 +93,15 @@ int ReadAtMost(const File &file, qsizetype limit, QByteArray &out);
 int RemoveFolder(const QString &path);  // an empty folder; a missing one is no error
 // The names in a folder, "." and ".." left out.
 int ListFolder(const QString &path, QStringList &names);
+
+// --- Memory ---
+
+// Bytes this process can still take: what the system has available, and no
+// more than an address-space limit (RLIMIT_AS) leaves. -1 when unknown.
+qint64 AvailableMemory();
+// Makes AvailableMemory give bytes, so that a test can play a small machine;
+// a negative figure gives back the real one.
+void SetAvailableMemoryForTests(qint64 bytes);
 
 // The system's own text for an error code.
 QString ErrorText(int error);
