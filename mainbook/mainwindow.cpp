@@ -262,7 +262,8 @@ void MainWindow::load()
 {
     for (QToolButton *button : {command1_, command3_, command5_, command8_})
         button->setEnabled(true);
-    book_.load();
+    if (const auto tooLarge = book_.load().tooLarge)
+        messages_.tooLarge(this, *tooLarge);
 }
 
 void MainWindow::save()

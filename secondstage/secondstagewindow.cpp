@@ -225,7 +225,8 @@ void SecondStageWindow::load()
 {
     for (QToolButton *const button : {registerButton_, saveButton_, eraseButton_, clearButton_})
         button->setEnabled(true);
-    book_.load();
+    if (const auto tooLarge = book_.load().tooLarge)
+        seams_.messages.tooLarge(this, *tooLarge);
 }
 
 void SecondStageWindow::registerRow()
