@@ -22,8 +22,7 @@ bool IsMarksOnly(QStringView text)
 
 void ColumnModel::Builder::reserve(qsizetype values, qsizetype units)
 {
-    starts_.reserve(static_cast<size_t>(values));
-    lengths_.reserve(static_cast<size_t>(values));
+    entries_.reserve(static_cast<size_t>(values));
     // Room for the first of each shared value, which is counted as none.
     text_.reserve(units + 64);
 }
@@ -49,28 +48,38 @@ void ColumnModel::Builder::endValue()
     finishValue(start);
 }
 
+quint64 ColumnModel::Builder::entry(qsizetype start, qsizetype length)
+{
+    if (static_cast<quint64>(length) >= kLongLength) {
+        longLengths_[start] = length;
+        length = static_cast<qsizetype>(kLongLength);
+    }
+    return static_cast<quint64>(start) << kLengthBits | static_cast<quint64>(length);
+}
+
 void ColumnModel::Builder::finishValue(qsizetype start)
 {
     const QStringView value = QStringView(text_).sliced(start);
     if (IsMarksOnly(value)) {
-        for (const auto &[at, length] : shared_) {
-            if (QStringView(text_).sliced(at, length) == value) {
+        for (const quint64 shared : shared_) {
+            const qsizetype at = static_cast<qsizetype>(shared >> kLengthBits);
+            if (QStringView(text_).sliced(at, static_cast<qsizetype>(shared & kLongLength)) == value) {
                 text_.truncate(start);
-                starts_.push_back(at);
-                lengths_.push_back(length);
+                entries_.push_back(shared);
                 return;
             }
         }
-        shared_.emplace_back(start, static_cast<quint32>(value.size()));
+        shared_.push_back(entry(start, value.size()));
     }
-    starts_.push_back(start);
-    lengths_.push_back(static_cast<quint32>(value.size()));
+    entries_.push_back(entry(start, value.size()));
 }
 
 QStringView ColumnModel::Builder::at(qsizetype row) const
 {
-    const auto r = static_cast<size_t>(row);
-    return QStringView(text_).sliced(starts_[r], lengths_[r]);
+    const quint64 e = entries_[static_cast<size_t>(row)];
+    const auto start = static_cast<qsizetype>(e >> kLengthBits);
+    const auto length = static_cast<qsizetype>(e & kLongLength);
+    return QStringView(text_).sliced(start, length == kLongLength ? longLengths_.at(start) : length);
 }
 
 int ColumnModel::rowCount(const QModelIndex &parent) const
@@ -97,9 +106,7 @@ bool ColumnModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (!index.isValid() || index.row() >= size() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return false;
     const QString text = value.toString();
-    const auto row = static_cast<size_t>(index.row());
-    values_.starts_[row] = values_.text_.size();
-    values_.lengths_[row] = static_cast<quint32>(text.size());
+    values_.entries_[static_cast<size_t>(index.row())] = values_.entry(values_.text_.size(), text.size());
     values_.text_.append(text);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     compactIfWasteful();
@@ -111,8 +118,8 @@ bool ColumnModel::insertRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || row > size() || count < 1)
         return false;
     beginInsertRows(QModelIndex(), row, row + count - 1);
-    values_.starts_.insert(values_.starts_.begin() + row, static_cast<size_t>(count), values_.text_.size());
-    values_.lengths_.insert(values_.lengths_.begin() + row, static_cast<size_t>(count), 0);
+    values_.entries_.insert(values_.entries_.begin() + row, static_cast<size_t>(count),
+                            values_.entry(values_.text_.size(), 0));
     endInsertRows();
     return true;
 }
@@ -122,8 +129,7 @@ bool ColumnModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count < 1 || row + count > size())
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
-    values_.starts_.erase(values_.starts_.begin() + row, values_.starts_.begin() + row + count);
-    values_.lengths_.erase(values_.lengths_.begin() + row, values_.lengths_.begin() + row + count);
+    values_.entries_.erase(values_.entries_.begin() + row, values_.entries_.begin() + row + count);
     endRemoveRows();
     compactIfWasteful();
     return true;
@@ -173,8 +179,8 @@ void ColumnModel::clear()
 void ColumnModel::compactIfWasteful()
 {
     qsizetype used = 0;
-    for (const quint32 length : values_.lengths_)
-        used += length;
+    for (qsizetype row = 0; row < size(); ++row)
+        used += at(row).size();
     if (values_.text_.size() < 1024 || used * 2 >= values_.text_.size())
         return;
     Builder compact;

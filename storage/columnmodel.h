@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <unordered_map>
 #include <vector>
 
 namespace orinote {
@@ -28,20 +29,23 @@ public:
         // A value a piece at a time: its pieces, then endValue().
         void appendPiece(QStringView piece);
         void endValue();
-        qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
+        qsizetype size() const { return static_cast<qsizetype>(entries_.size()); }
         QStringView at(qsizetype row) const;
 
     private:
         friend class ColumnModel;
+        // Eight bytes a row: where the value starts in the text, and its
+        // length; a length too large for its bits is kept aside by start.
+        static constexpr int kLengthBits = 24;
+        static constexpr quint64 kLongLength = (quint64(1) << kLengthBits) - 1;
+        quint64 entry(qsizetype start, qsizetype length);
         void finishValue(qsizetype start);
 
         QString text_;
-        // Twelve bytes a row: a value longer than 4 G units could not be
-        // written back anyway.
-        std::vector<qsizetype> starts_;
-        std::vector<quint32> lengths_;
-        std::vector<std::pair<qsizetype, quint32>> shared_;  // each value of marks alone, once
-        qsizetype open_ = -1;                // where the value being appended starts
+        std::vector<quint64> entries_;
+        std::unordered_map<qsizetype, qsizetype> longLengths_;
+        std::vector<quint64> shared_;  // each value of marks alone, once
+        qsizetype open_ = -1;          // where the value being appended starts
     };
 
     using QAbstractListModel::QAbstractListModel;

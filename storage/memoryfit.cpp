@@ -10,8 +10,8 @@ namespace {
 // What a load takes besides the columns: its read buffers and some room.
 constexpr qint64 kLoadOverhead = 8 << 20;
 
-// Twelve bytes of index a row, two a UTF-16 unit.
-constexpr qint64 kRowBytes = 12;
+// Eight bytes of index a row, two a UTF-16 unit.
+constexpr qint64 kRowBytes = 8;
 
 }  // namespace
 
