@@ -64,6 +64,8 @@ unsigned TakeMarks(QStringView &value)
     return marks;
 }
 
+// Each line is encoded as soon as it is made, so that a column's text is
+// never held a second time in UTF-16 on the way to its bytes.
 template <typename Values>
 QByteArray EncodeValues(const Values &values, qsizetype rowCount)
 {
@@ -71,19 +73,21 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
     qsizetype units = 0;
     for (qsizetype i = 0; i < rowCount && i < available; ++i)
         units += QStringView(values.at(i)).size();
-    QString text;
-    text.reserve(units + rowCount * 4);
+    QByteArray bytes;
+    bytes.reserve(units + rowCount * 4);
+    QString line;
     bool afterLoneCr = false;
     for (qsizetype i = 0; i < rowCount; ++i) {
         QStringView value = i < available ? QStringView(values.at(i)) : QStringView();
         const unsigned marks = TakeMarks(value);
         const bool open = !(marks & Bit(LineMark::NoOpeningQuote));
         const bool close = !(marks & Bit(LineMark::NoClosingQuote));
+        line.truncate(0);
         if (open)
-            text.append(u'"');
-        AppendOnOneLine(text, value);
+            line.append(u'"');
+        AppendOnOneLine(line, value);
         if (close)
-            text.append(u'"');
+            line.append(u'"');
         // Marks that no read line carries must not lose a line: an empty line
         // always gets a line end, and an LF never joins the lone CR before it.
         const bool empty = !open && !close && value.isEmpty();
@@ -97,10 +101,11 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
         } else if (marks & Bit(LineMark::EndsWithCr)) {
             lineEnd = u"\r";
         }
-        text.append(lineEnd);
+        line.append(lineEnd);
         afterLoneCr = lineEnd == u"\r";
+        AppendCp932(bytes, line);
     }
-    return EncodeCp932(text);
+    return bytes;
 }
 
 // Splits a column file's bytes into lines and hands each line's value to a

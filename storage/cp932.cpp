@@ -263,11 +263,23 @@ qsizetype DecodeCp932Piece(QByteArrayView bytes, bool final, char16_t *out, qsiz
 
 QByteArray EncodeCp932(QStringView text)
 {
+    QByteArray bytes;
+    AppendCp932(bytes, text);
+    return bytes;
+}
+
+void AppendCp932(QByteArray &bytes, QStringView text)
+{
     const auto &bytesOf = BytesOfCharacters();
     const ReadTables &t = Tables();
-    // At most two bytes for a BMP character, and for a surrogate pair.
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    char *out = bytes.data();
+    // At most two bytes for a BMP character, and for a surrogate pair; room
+    // grows by half again, so that appending many texts stays linear.
+    const qsizetype start = bytes.size();
+    const qsizetype needed = start + text.size() * 2;
+    if (needed > bytes.capacity())
+        bytes.reserve(std::max(needed, bytes.capacity() + bytes.capacity() / 2));
+    bytes.resize(needed);
+    char *out = bytes.data() + start;
     const char16_t *at = text.utf16();
     const char16_t *const end = at + text.size();
     while (at < end) {
@@ -308,7 +320,6 @@ QByteArray EncodeCp932(QStringView text)
         *out++ = '?';
     }
     bytes.truncate(out - bytes.constData());
-    return bytes;
 }
 
 QString VisibleText(QStringView text)

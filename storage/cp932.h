@@ -45,6 +45,8 @@ QString DecodeCp932Replacing(QByteArrayView bytes);
 // that no line end, quote or other ASCII byte ever comes from one; a line
 // mark becomes nothing.
 QByteArray EncodeCp932(QStringView text);
+// The same, appended to bytes.
+void AppendCp932(QByteArray &bytes, QStringView text);
 
 // What a person sees of a stored text: a kept byte as 〓, a kept pair as its
 // character, and no line marks.
