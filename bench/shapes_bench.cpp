@@ -3,7 +3,8 @@
 // bytes of the book's files and against an iconv pass over the same bytes.
 // Every figure comes from a fresh process, so that a peak is its step's
 // alone. Run without arguments; a case's name as the only argument runs that
-// case alone.
+// case alone; --write CASE DIR writes a case's book, --step N STEP DIR runs
+// one step of case N (with export before import) as the bench does.
 #include "book.h"
 #include "bookcli.h"
 #include "bookdata.h"
@@ -282,6 +283,14 @@ void RunCase(int index)
 int main(int argc, char **argv)
 {
     using namespace orinote::bench;
+    // Writes a case's book into an existing folder, for a profiler to run a step on.
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        for (const Case &c : kCases) {
+            if (std::string(argv[2]) == c.name)
+                c.write(QDir(QString::fromLocal8Bit(argv[3])));
+        }
+        return 0;
+    }
     if (argc == 5 && std::string(argv[1]) == "--step")
         return RunStep(kCases[std::stoi(argv[2])], QString::fromLatin1(argv[3]), QDir(QString::fromLocal8Bit(argv[4])));
     std::printf("Peak memory is the growth of a fresh process over the step; x iconv compares with an iconv\n"
