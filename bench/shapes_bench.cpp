@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -267,9 +268,13 @@ void RunCase(int index)
     print("check", RunChild(index, "check", dir.path()), in, true);
     const Figures exported = RunChild(index, "export", dir.path());
     print("export", exported, in, true);
-    const Figures csv = RunChild(index, "iconv-csv", dir.path());
-    std::printf("  (export.csv: %.1f MiB; iconv UTF-8 to UTF-16 of it: %.1f ms)\n",
+    // An import reads a CSV and writes the book: against iconv reading the
+    // one and writing the other.
+    Figures csv = RunChild(index, "iconv-csv", dir.path());
+    std::printf("  (export.csv: %.1f MiB; iconv UTF-8 to UTF-16 of it: %.1f ms, then iconv-out)\n",
                 static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("export.csv"))).size()) / mb, csv.ms);
+    csv.ms += out.ms;
+    csv.peak = std::max(csv.peak, out.peak);
     print("import", RunChild(index, "import", dir.path()), csv, true);
     // Last, as it changes the book.
     print("save", RunChild(index, "save", dir.path()), out, false);

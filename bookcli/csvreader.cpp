@@ -124,15 +124,22 @@ void ReadPlainLine(const char *begin, const char *end, const char *next, Reading
 
 }  // namespace
 
-CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor)
+CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor, const std::function<void(const char *)> &consumed)
 {
+    constexpr qsizetype kConsumedEvery = 4 << 20;
     Reading reading(visitor);
     Parser parser;
     const char *at = utf8.data();
     const char *const end = at + utf8.size();
     // True while libcsv is inside a record: a quoted field may run over lines.
     bool inLibcsv = false;
+    const char *told = at;
     while (at < end && !reading.stopped) {
+        // libcsv keeps its own copy of a field it has not finished.
+        if (consumed && at - told >= kConsumedEvery) {
+            consumed(at);
+            told = at;
+        }
         const char *lineEnd = at;
         bool quoted = false;
         for (; lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r'; ++lineEnd)

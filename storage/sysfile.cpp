@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,38 @@ int SizeOf(const File &file, qint64 &out)
     if (::fstat(file.fd(), &st) != 0)
         return errno;
     out = st.st_size;
+    return 0;
+}
+
+MappedFile::~MappedFile()
+{
+    if (data_)
+        ::munmap(data_, static_cast<size_t>(size_));
+}
+
+void MappedFile::dropBefore(const char *upTo)
+{
+    const qsizetype page = ::sysconf(_SC_PAGESIZE);
+    const qsizetype end = (upTo - data_) / page * page;
+    if (!data_ || end <= dropped_)
+        return;
+    ::madvise(data_ + dropped_, static_cast<size_t>(end - dropped_), MADV_DONTNEED);
+    dropped_ = end;
+}
+
+int Map(const File &file, MappedFile &out)
+{
+    qint64 size = 0;
+    if (const int e = SizeOf(file, size))
+        return e;
+    if (size == 0)
+        return 0;
+    void *at = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.fd(), 0);
+    if (at == MAP_FAILED)
+        return errno;
+    ::madvise(at, static_cast<size_t>(size), MADV_SEQUENTIAL);
+    out.data_ = static_cast<char *>(at);
+    out.size_ = static_cast<qsizetype>(size);
     return 0;
 }
 

@@ -56,6 +56,29 @@ int ReadSome(const File &file, char *into, qsizetype room, qsizetype &got);
 // The size of an open file.
 int SizeOf(const File &file, qint64 &out);
 
+// A regular file mapped for reading, so that it is read as it is used; the
+// pages before a point can be given back once they are no longer needed.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+    ~MappedFile();
+
+    const char *data() const { return data_; }
+    qsizetype size() const { return size_; }
+    // Gives back the pages wholly before upTo; reading them again reads the file.
+    void dropBefore(const char *upTo);
+
+private:
+    friend int Map(const File &file, MappedFile &out);
+    char *data_ = nullptr;
+    qsizetype size_ = 0;
+    qsizetype dropped_ = 0;
+};
+// Maps the whole of an open regular file; an empty file maps to nothing.
+int Map(const File &file, MappedFile &out);
+
 // Creates or empties a file for writing; never follows a symlink at path. A
 // mode of kDefaultMode gives a new file the usual bits less the umask.
 constexpr int kDefaultMode = -1;
