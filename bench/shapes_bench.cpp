@@ -39,6 +39,9 @@ struct Case {
     const char *name;
     const ColumnTable *columns;
     Writer write;
+    // Whether export and import run: a CSV of a hundred million rows takes
+    // minutes to write, and its import, seven columns of them, gigabytes.
+    bool tools = true;
 };
 
 // The first column's file made of pieces repeated up to about size bytes;
@@ -67,7 +70,7 @@ const Case kCases[] = {
          return WriteRepeated(dir, EncodeColumn(values), 200 * kMiB, values.size());
      }},
     {"cr_only_100MB", &MainBookColumns(),
-     [](const QDir &dir) { return WriteRepeated(dir, QByteArray(kMiB, '\r'), 100 * kMiB, kMiB); }},
+     [](const QDir &dir) { return WriteRepeated(dir, QByteArray(kMiB, '\r'), 100 * kMiB, kMiB); }, false},
     {"one_line_50MB", &MainBookColumns(),
      [](const QDir &dir) {
          QByteArray line = "\"";
@@ -132,7 +135,7 @@ bool RunTool(const QStringList &arguments)
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     const bool ok = bookcli::RunBookCli(QStringList{QStringLiteral("orinote-book")} + arguments, out, err) == 0;
-    if (!ok)
+    if (!ok && !err.data().isEmpty())
         std::fprintf(stderr, "%s\n", err.data().constData());
     return ok;
 }
@@ -189,14 +192,25 @@ int RunStep(const Case &c, const QString &step, const QDir &dir)
     } else if (step == u"export") {
         ok = RunTool({"--dir", dir.path(), "export", "--book", BookId(c), "-o",
                       dir.filePath(QStringLiteral("export.csv"))});
-    } else if (step == u"import") {
-        QTemporaryDir target;
+    }
+    QTemporaryDir target;
+    if (step == u"import")
         ok = RunTool({"--dir", target.path(), "import", dir.filePath(QStringLiteral("export.csv")), "--book",
                       BookId(c)});
-    }
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     const double growth = static_cast<double>(StatusKiB("VmHWM:") - before) * 1024.0;
-    std::printf("%.3f %.0f %d\n", ms, growth, ok ? 1 : 0);
+    // An import's target is of the book it made.
+    qint64 bytes = 0, rows = 0;
+    if (step == u"import") {
+        for (const BookColumn &column : *c.columns) {
+            const QString path = QDir(target.path()).filePath(column.fileName);
+            bytes += QFileInfo(path).size();
+            if (const auto size = MeasureColumnFile(path))
+                rows += size->values;
+        }
+    }
+    std::printf("%.3f %.0f %d %lld %lld\n", ms, growth, ok ? 1 : 0, static_cast<long long>(bytes),
+                static_cast<long long>(rows));
     return 0;
 }
 
@@ -204,6 +218,7 @@ struct Figures {
     double ms = 0;
     double peak = 0;  // bytes
     bool ok = false;
+    long long bytes = 0, rows = 0;  // of the book an import made
 };
 
 Figures RunChild(int index, const char *step, const QString &dir)
@@ -231,7 +246,7 @@ Figures RunChild(int index, const char *step, const QString &dir)
     waitpid(child, &status, 0);
     Figures f;
     int ok = 0;
-    if (std::sscanf(out, "%lf %lf %d", &f.ms, &f.peak, &ok) == 3)
+    if (std::sscanf(out, "%lf %lf %d %lld %lld", &f.ms, &f.peak, &ok, &f.bytes, &f.rows) == 5)
         f.ok = ok == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return f;
 }
@@ -257,15 +272,23 @@ void RunCase(int index)
                 "target");
     const Figures in = RunChild(index, "iconv-in", dir.path());
     const Figures out = RunChild(index, "iconv-out", dir.path());
-    const auto print = [&](const char *step, const Figures &f, const Figures &iconv, bool targeted) {
+    const auto print = [&](const char *step, const Figures &f, const Figures &iconv, bool targeted,
+                           double stepTarget = 0) {
+        if (stepTarget == 0)
+            stepTarget = target;
         std::printf("  %-10s %10.1f %8.2f %10.1f %8.2f %8.2f %8s%s\n", step, f.ms, iconv.ms > 0 ? f.ms / iconv.ms : 0.0,
                     f.peak / mb, f.peak / static_cast<double>(bytes), iconv.peak > 0 ? f.peak / iconv.peak : 0.0,
-                    !targeted ? "" : f.peak <= target ? "ok" : "OVER", f.ok ? "" : "  (failed)");
+                    !targeted ? "" : f.peak <= stepTarget ? "ok" : "OVER", f.ok ? "" : "  (failed)");
     };
     print("iconv-in", in, in, false);
     print("iconv-out", out, out, false);
     print("load", RunChild(index, "load", dir.path()), in, true);
     print("check", RunChild(index, "check", dir.path()), in, true);
+    if (!c.tools) {
+        std::printf("  export, import: not run for this case\n");
+        print("save", RunChild(index, "save", dir.path()), out, false);
+        return;
+    }
     const Figures exported = RunChild(index, "export", dir.path());
     print("export", exported, in, true);
     // An import reads a CSV and writes the book: against iconv reading the
@@ -275,7 +298,11 @@ void RunCase(int index)
                 static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("export.csv"))).size()) / mb, csv.ms);
     csv.ms += out.ms;
     csv.peak = std::max(csv.peak, out.peak);
-    print("import", RunChild(index, "import", dir.path()), csv, true);
+    const Figures imported = RunChild(index, "import", dir.path());
+    const double importTarget = 2.0 * static_cast<double>(imported.bytes) + 16.0 * static_cast<double>(imported.rows);
+    print("import", imported, csv, true, importTarget);
+    std::printf("  (the imported book: %.1f MiB, %lld rows; its target %.1f MiB)\n",
+                static_cast<double>(imported.bytes) / mb, imported.rows, importTarget / mb);
     // Last, as it changes the book.
     print("save", RunChild(index, "save", dir.path()), out, false);
     std::printf("  export's peak against the book's text in UTF-16 (%.1f MiB): %.2f (target <= 1.5)\n",

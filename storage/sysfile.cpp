@@ -163,7 +163,10 @@ void MappedFile::dropBefore(const char *upTo)
 {
     const qsizetype page = ::sysconf(_SC_PAGESIZE);
     const qsizetype end = (upTo - data_) / page * page;
-    if (!data_ || end <= dropped_)
+    // A point before the last one starts another pass over the file.
+    if (end < dropped_)
+        dropped_ = 0;
+    if (!data_ || end == dropped_)
         return;
     ::madvise(data_ + dropped_, static_cast<size_t>(end - dropped_), MADV_DONTNEED);
     dropped_ = end;

@@ -67,7 +67,8 @@ public:
 
     const char *data() const { return data_; }
     qsizetype size() const { return size_; }
-    // Gives back the pages wholly before upTo; reading them again reads the file.
+    // Gives back the pages wholly before upTo; reading them again reads the
+    // file. A point before the last one begins another pass from the start.
     void dropBefore(const char *upTo);
 
 private:
