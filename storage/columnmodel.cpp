@@ -23,8 +23,9 @@ bool IsMarksOnly(QStringView text)
 void ColumnModel::Builder::reserve(qsizetype values, qsizetype units)
 {
     entries_.reserve(static_cast<size_t>(values));
-    // Room for the first of each shared value, which is counted as none.
-    text_.reserve(units + 64);
+    // Room for the first of each shared value, which is counted as none: 31
+    // sets of line marks at most, of ten units at most.
+    text_.reserve(units + 31 * 10);
 }
 
 void ColumnModel::Builder::append(QStringView value)
