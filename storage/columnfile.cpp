@@ -20,23 +20,20 @@ namespace {
 // A lambda rather than a function, so that the searches inline it.
 constexpr auto IsLineBreak = [](char16_t c) { return c == u'\r' || c == u'\n'; };
 
-void AppendOnOneLine(QString &out, QStringView value)
+// Encodes value, each line break in it (CR LF, a lone CR or a lone LF) as
+// one space, a stretch between them at a time, so that even a huge value is
+// never copied whole on its way to bytes.
+void AppendOnOneLine(QByteArray &out, QStringView value)
 {
-    if (std::none_of(value.utf16(), value.utf16() + value.size(), IsLineBreak)) {
-        out.append(value);
-        return;
-    }
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == u'\r') {
-            if (i + 1 < value.size() && value[i + 1] == u'\n')
-                ++i;
-            out.append(u' ');
-        } else if (c == u'\n') {
-            out.append(u' ');
-        } else {
-            out.append(c);
-        }
+    const char16_t *at = value.utf16();
+    const char16_t *const end = at + value.size();
+    for (;;) {
+        const char16_t *lineBreak = std::find_if(at, end, IsLineBreak);
+        AppendCp932(out, QStringView(at, lineBreak));
+        if (lineBreak == end)
+            return;
+        AppendCp932(out, u" ");
+        at = lineBreak + (*lineBreak == u'\r' && lineBreak + 1 < end && lineBreak[1] == u'\n' ? 2 : 1);
     }
 }
 
@@ -64,8 +61,8 @@ unsigned TakeMarks(QStringView &value)
     return marks;
 }
 
-// Each line is encoded as soon as it is made, so that a column's text is
-// never held a second time in UTF-16 on the way to its bytes.
+// Each value is encoded where it stands, so that a column's text is never
+// held a second time in UTF-16 on the way to its bytes.
 template <typename Values>
 QByteArray EncodeValues(const Values &values, qsizetype rowCount)
 {
@@ -75,19 +72,17 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
         units += QStringView(values.at(i)).size();
     QByteArray bytes;
     bytes.reserve(units + rowCount * 4);
-    QString line;
     bool afterLoneCr = false;
     for (qsizetype i = 0; i < rowCount; ++i) {
         QStringView value = i < available ? QStringView(values.at(i)) : QStringView();
         const unsigned marks = TakeMarks(value);
         const bool open = !(marks & Bit(LineMark::NoOpeningQuote));
         const bool close = !(marks & Bit(LineMark::NoClosingQuote));
-        line.truncate(0);
         if (open)
-            line.append(u'"');
-        AppendOnOneLine(line, value);
+            AppendCp932(bytes, u"\"");
+        AppendOnOneLine(bytes, value);
         if (close)
-            line.append(u'"');
+            AppendCp932(bytes, u"\"");
         // Marks that no read line carries must not lose a line: an empty line
         // always gets a line end, and an LF never joins the lone CR before it.
         const bool empty = !open && !close && value.isEmpty();
@@ -101,9 +96,8 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
         } else if (marks & Bit(LineMark::EndsWithCr)) {
             lineEnd = u"\r";
         }
-        line.append(lineEnd);
+        AppendCp932(bytes, lineEnd);
         afterLoneCr = lineEnd == u"\r";
-        AppendCp932(bytes, line);
     }
     return bytes;
 }
