@@ -10,7 +10,12 @@ namespace orinote {
 
 DatePicker::DatePicker(QWidget *parent) : QDateEdit(parent)
 {
-    // Without it the last digit touches the arrow button.
+    // IPA P Gothic's figures are too wide for the box: the date ran under the
+    // arrow button. IPA Gothic is the same face with narrower figures, all of
+    // one width, and a margin keeps the last one clear of the button.
+    QFont figures = font();
+    figures.setFamilies(QStringList{QStringLiteral("IPAGothic")} + figures.families());
+    setFont(figures);
     lineEdit()->setTextMargins(2, 0, 4, 0);
 }
 

@@ -1,7 +1,11 @@
 #include "columnview.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace orinote {
 namespace {
@@ -44,39 +48,53 @@ public:
 ColumnView::ColumnView(QWidget *parent) : QListView(parent)
 {
     setItemDelegate(new CurrentRowDelegate(this));
+    // The focus frame lies round the rows, never over one: where the style's
+    // frame is thinner than it, the rows move in to make room.
+    const int room = std::max(0, FrameWidth - frameWidth());
+    setViewportMargins(room, room, room, room);
 }
 
-void ColumnView::paintEvent(QPaintEvent *event)
+bool ColumnView::event(QEvent *event)
 {
-    QListView::paintEvent(event);
-    if (!hasFocus())
-        return;
-    QPainter painter(viewport());
-    painter.setPen(QPen(FocusColor(palette()), FrameWidth));
-    painter.setBrush(Qt::NoBrush);
-    const qreal inset = FrameWidth / 2.0;
-    painter.drawRect(QRectF(viewport()->rect()).adjusted(inset, inset, -inset, -inset));
+    // The frame is the list's own paint; the rows are the viewport's.
+    const bool handled = QListView::event(event);
+    if (event->type() == QEvent::Paint)
+        paintFocusFrame();
+    return handled;
 }
 
-// The frame comes and goes with the focus, also where no row repaints.
+void ColumnView::paintFocusFrame()
+{
+    QPainter painter(this);
+    const QRect outer = rect();
+    if (hasFocus()) {
+        QRegion ring(outer);
+        ring -= outer.adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
+        painter.setClipRegion(ring);
+        painter.fillRect(outer, FocusColor(palette()));
+        return;
+    }
+    // Without the focus, the room made for the frame takes the rows' colour.
+    const QRect inner = outer.adjusted(frameWidth(), frameWidth(), -frameWidth(), -frameWidth());
+    QRegion room(inner);
+    room -= outer.adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
+    if (room.isEmpty())
+        return;
+    painter.setClipRegion(room);
+    painter.fillRect(inner, palette().color(viewport()->backgroundRole()));
+}
+
+// The frame comes and goes with the focus.
 void ColumnView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
-    viewport()->update();
+    update();
 }
 
 void ColumnView::focusOutEvent(QFocusEvent *event)
 {
     QListView::focusOutEvent(event);
-    viewport()->update();
-}
-
-// Scrolling moves the pixels of the frame along with the rows; draw it afresh.
-void ColumnView::scrollContentsBy(int dx, int dy)
-{
-    QListView::scrollContentsBy(dx, dy);
-    if (hasFocus())
-        viewport()->update();
+    update();
 }
 
 }  // namespace orinote

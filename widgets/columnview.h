@@ -15,10 +15,12 @@ public:
     explicit ColumnView(QWidget *parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void paintFocusFrame();
 };
 
 }  // namespace orinote
