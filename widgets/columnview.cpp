@@ -17,8 +17,8 @@ QColor FocusColor(const QPalette &palette)
     return palette.color(QPalette::Active, QPalette::Highlight);
 }
 
-// The style's own mark for the current row is a faint dotted line; this
-// outline replaces it on a row that is not selected.
+// The style's own mark for the current row is a faint tint, easily taken for
+// a selection; on a row that is not selected a dashed outline replaces it.
 class CurrentRowDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
