@@ -75,9 +75,12 @@ TEST_F(SecondStageKeysTest, TheDateKeepsClearOfTheArrow)
     EXPECT_GE(arrowLeft * ratio - lastInk, 3 * ratio) << "ink ends at " << lastInk << ", arrow at " << arrowLeft;
 }
 
-TEST_F(SecondStageKeysTest, AFocusedListShows)
+TEST_F(SecondStageKeysTest, AFocusedEmptyListShows)
 {
-    ExpectFocusShows(list(1), list(2));
+    for (int column = 1; column <= 12; ++column) {
+        SCOPED_TRACE(column);
+        ExpectFocusShows(list(column), child<QLineEdit>(QStringLiteral("Text1")));
+    }
 }
 
 }  // namespace
