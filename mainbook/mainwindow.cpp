@@ -221,6 +221,10 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("CancelKey"));
     connect(escape, &QShortcut::activated, command3_, &QToolButton::click);
+    // F1 is help on every desktop; it presses ヘルプ.
+    auto *helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setObjectName(QStringLiteral("HelpKey"));
+    connect(helpKey, &QShortcut::activated, command6_, &QToolButton::click);
 
     connect(command2_, &QToolButton::clicked, this, &MainWindow::load);
     connect(command1_, &QToolButton::clicked, this, &MainWindow::save);

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "columnview.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -81,7 +83,7 @@ QPushButton *MakePlainButton(QWidget *parent, const QString &name, const QString
 QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemModel *model,
                           const QRect &geometry)
 {
-    auto *view = new QListView(parent);
+    auto *view = new ColumnView(parent);
     view->setObjectName(name);
     view->setModel(model);
     view->setUniformItemSizes(true);
