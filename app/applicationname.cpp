@@ -6,7 +6,6 @@ namespace orinote {
 
 void NameApplication()
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("オリノート"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orinote"));
 }
 

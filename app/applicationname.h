@@ -2,9 +2,8 @@
 
 namespace orinote {
 
-// How the program names itself to the desktop and to assistive tools:
-// オリノート, and the menu entry orinote.desktop. The program's file names,
-// objectNames and settings keep the plain name.
+// Ties the windows to the menu entry orinote.desktop, which names the program
+// オリノート. No application display name: Qt would append it to every title.
 void NameApplication();
 
 }  // namespace orinote

@@ -100,16 +100,14 @@ start_session() {
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# A title pattern ending in $ also matches the name Qt appends to titles.
-titled() { case $1 in *'$') echo "${1%\$}( — オリノート)?\$" ;; *) echo "$1" ;; esac; }
 # Waits for a visible window whose title matches; prints its id.
 wait_window() {
     local pattern=$1 limit=$2
     wait_until "$limit" is_visible "$pattern" || return 1
-    xdotool search --onlyvisible --name "$(titled "$pattern")" 2>/dev/null | head -n1
+    xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1
 }
-is_visible() { xdotool search --onlyvisible --name "$(titled "$1")" >/dev/null 2>&1; }
-exists() { xdotool search --name "$(titled "$1")" >/dev/null 2>&1; }
+is_visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+exists() { xdotool search --name "$1" >/dev/null 2>&1; }
 is_gone() { ! is_visible "$1"; }
 
 # Clicks a control of a window where its window puts it: in the middle, or
