@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include "cp932.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -94,7 +96,8 @@ QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemMod
 QString SelectedText(const QListView *view)
 {
     const QModelIndexList selected = view->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : selected.first().data().toString();
+    // The whole value: a list shows long ones cut short.
+    return selected.isEmpty() ? QString() : VisibleText(selected.first().data(Qt::EditRole).toString());
 }
 
 void SetBackground(QWidget *widget, const QColor &color)
