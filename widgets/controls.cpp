@@ -87,6 +87,10 @@ QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemMod
     view->setObjectName(name);
     view->setModel(model);
     view->setUniformItemSizes(true);
+    // Hundreds of thousands of entries are laid out a share at a time
+    // between events, so that a load or register never holds the window.
+    view->setLayoutMode(QListView::Batched);
+    view->setBatchSize(8192);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setGeometry(geometry);
