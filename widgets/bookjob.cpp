@@ -1,5 +1,6 @@
 #include "bookjob.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -91,12 +92,16 @@ void BookJob::start(const QString &what, std::function<void(BookProgress &)> wor
     what_ = what;
     done_ = std::move(done);
     progress_ = std::make_unique<BookProgress>(observer_);
+    focusBefore_ = QApplication::focusWidget();
     for (QWidget *const widget : racing_) {
         if (widget->isEnabled()) {
             widget->setEnabled(false);
             disabled_.append(widget);
         }
     }
+    // Disabling the focused button moved the focus on; it comes back at the
+    // end unless the user has put it elsewhere meanwhile.
+    focusMovedTo_ = QApplication::focusWidget();
     thread_ = QThread::create([progress = progress_.get(), work = std::move(work)] { work(*progress); });
     thread_->setObjectName(QStringLiteral("BookJob"));
     connect(thread_, &QThread::finished, this, &BookJob::end);
@@ -117,6 +122,7 @@ void BookJob::showDialog()
     dialog->setAutoClose(false);
     dialog->setMinimumDuration(0);
     dialog->setRange(0, kSteps);
+    dialog->setMinimumWidth(360);
     stopButton_ = new QPushButton(QStringLiteral("中止"), dialog);
     stopButton_->setObjectName(QStringLiteral("StopButton"));
     dialog->setCancelButton(stopButton_);
@@ -167,6 +173,8 @@ void BookJob::end()
             widget->setEnabled(true);
     }
     disabled_.clear();
+    if (focusBefore_ && focusBefore_ != focusMovedTo_ && QApplication::focusWidget() == focusMovedTo_)
+        focusBefore_->setFocus();
     const auto done = std::move(done_);
     done_ = nullptr;
     if (done)

@@ -72,6 +72,8 @@ private:
     QThread *thread_ = nullptr;
     std::function<void()> done_;
     QList<QPointer<QWidget>> disabled_;
+    QPointer<QWidget> focusBefore_;
+    QPointer<QWidget> focusMovedTo_;
     QString what_;
     QTimer dialogDelay_;
     QTimer dialogUpdates_;

@@ -2,6 +2,7 @@
 
 #include "workergate.h"
 
+#include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -51,6 +52,16 @@ TEST_F(SecondStageJobTest, TheClockTicksAndNothingRacesWhileALoadRuns)
     ASSERT_TRUE(WaitForBookJob(window.get()));
     for (const char *ready : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command7", "Command6"})
         EXPECT_TRUE(child<QWidget>(ready)->isEnabled()) << ready;
+}
+
+// Disabling the focused Load button moves the focus on; it comes back.
+TEST_F(SecondStageJobTest, TheFocusReturnsToLoadOnceTheLoadIsDone)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    child<QWidget>("Command1")->setFocus();
+    click("Command1");
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>("Command1"));
 }
 
 TEST_F(SecondStageJobTest, ASaveStoppedBeforeItsCommitPointLeavesEveryFileAsItWas)
