@@ -16,7 +16,9 @@ public:
         if (passed_.exchange(true))
             return;
         reached_.release();
-        opened_.acquire();
+        // Bounded, so that a test that fails before opening the gate does
+        // not leave the worker, and the window waiting for it, hanging.
+        opened_.tryAcquire(1, 10000);
     }
     bool reached(int timeoutMs = 10000) { return reached_.tryAcquire(1, timeoutMs); }
     void open() { opened_.release(); }
