@@ -173,7 +173,9 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
                                 TwipsRect(8640, 5040, 1095, 375))),
       command9_(MakePlainButton(this, QStringLiteral("Command9"), QStringLiteral("クリアー"),
                                 TwipsRect(9960, 5040, 1095, 375))),
-      text8_(MakeConversionBox(this))
+      text8_(MakeConversionBox(this)),
+      job_(std::make_unique<BookJob>(
+          this, book_, QList<QWidget *>{command2_, command3_, command1_, command5_, command4_, command10_, command7_}))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orinote Vre3.01"));
@@ -264,15 +266,18 @@ void MainWindow::setStepHook(StepHook hook)
 
 void MainWindow::load()
 {
+    job_->load([this] { enableBookButtons(); });
+}
+
+void MainWindow::enableBookButtons()
+{
     for (QToolButton *button : {command1_, command3_, command5_, command8_})
         button->setEnabled(true);
-    book_.load();
 }
 
 void MainWindow::save()
 {
-    if (const auto error = book_.save())
-        messages_.saveFailed(this, *error);
+    job_->save([this](const FileError &error) { messages_.saveFailed(this, error); });
 }
 
 void MainWindow::erase()

@@ -153,7 +153,10 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
       clearConvertedButton_(MakePlainButton(this, QStringLiteral("Command8"), QStringLiteral("クリヤー"),
                                             TwipsRect(1800, 4440, 1095, 375))),
       convertedBox_(ConvertedBox(this)),
-      timer_(ClockTimer(this))
+      timer_(ClockTimer(this)),
+      job_(std::make_unique<BookJob>(this, book_,
+                                     QList<QWidget *>{loadButton_, registerButton_, saveButton_, eraseButton_,
+                                                      exitButton_, convertButton_}))
 {
     book_.setStepHook(seams_.stepHook);
     setObjectName(QStringLiteral("Form3"));
@@ -223,9 +226,13 @@ void SecondStageWindow::tick()
 
 void SecondStageWindow::load()
 {
+    job_->load([this] { enableBookButtons(); });
+}
+
+void SecondStageWindow::enableBookButtons()
+{
     for (QToolButton *const button : {registerButton_, saveButton_, eraseButton_, clearButton_})
         button->setEnabled(true);
-    book_.load();
 }
 
 void SecondStageWindow::registerRow()
@@ -239,8 +246,7 @@ void SecondStageWindow::registerRow()
 
 void SecondStageWindow::save()
 {
-    if (const auto error = book_.save())
-        seams_.messages.saveFailed(this, *error);
+    job_->save([this](const FileError &error) { seams_.messages.saveFailed(this, error); });
 }
 
 void SecondStageWindow::erase()

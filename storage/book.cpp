@@ -2,6 +2,8 @@
 
 #include "cp932.h"
 
+#include <QFileInfo>
+
 namespace orinote {
 
 Book::Book(ColumnTable columns, QDir directory)
@@ -17,55 +19,152 @@ QString Book::filePath(int index) const
     return directory_.filePath(column(index).fileName);
 }
 
-LoadOutcome Book::load()
-{
-    if (auto error = files().recover()) {
-        LoadOutcome outcome;
-        outcome.stoppedBy = ReadStatus::NotOpened;
-        outcome.unrecovered = std::move(error);
-        return outcome;
-    }
-    return readFiles();
-}
+namespace {
 
-ReadStatus Book::readColumn(int index, const QString &path)
+// Reads one column file into values; progress gets its bytes, share by share
+// as the values come, and a stop makes the rest of the values ignored.
+ReadStatus ReadInto(const QString &path, std::optional<ColumnModel::Builder> &values,
+                    BookProgress *progress)
 {
-    ColumnModel *const target = model(index);
+    const qint64 bytes = progress ? QFileInfo(path).size() : 0;
+    qsizetype expected = 0;
+    qsizetype handed = 0;
+    qint64 reported = 0;
     ColumnModel::Builder read;
     const ReadStatus status = ReadColumnFile(
         path,
-        [target, &read](ColumnSize size) {
-            target->clear();
+        [&](ColumnSize size) {
+            expected = size.values;
             read.reserve(size.values, size.units);
         },
-        [&read](QStringView value) { read.append(value); });
+        [&](QStringView value) {
+            if (progress && progress->shouldStop())
+                return;
+            read.append(value);
+            if (progress && ++handed % 4096 == 0 && expected > 0) {
+                const qint64 share = bytes * handed / expected;
+                progress->advance(share - reported);
+                reported = share;
+            }
+        });
+    if (progress)
+        progress->advance(bytes - reported);
     if (status != ReadStatus::NotOpened)
-        target->assign(std::move(read));
+        values = std::move(read);
     return status;
+}
+
+qint64 EstimatedBytes(const ColumnModel::Builder &values, qsizetype rows)
+{
+    return values.units() + 4 * static_cast<qint64>(rows);
+}
+
+}  // namespace
+
+LoadOutcome Book::load()
+{
+    LoadedBook loaded = read(true);
+    const LoadOutcome outcome = loaded.outcome;
+    show(std::move(loaded));
+    return outcome;
 }
 
 LoadOutcome Book::readFiles()
 {
-    LoadOutcome outcome;
+    LoadedBook loaded = read(false);
+    const LoadOutcome outcome = loaded.outcome;
+    show(std::move(loaded));
+    return outcome;
+}
+
+ReadStatus Book::readColumn(int index, const QString &path)
+{
+    std::optional<ColumnModel::Builder> values;
+    const ReadStatus status = ReadInto(path, values, nullptr);
+    if (values)
+        model(index)->assign(std::move(*values));
+    return status;
+}
+
+LoadedBook Book::read(bool recover, BookProgress *progress) const
+{
+    LoadedBook loaded;
+    loaded.columns.resize(columns_.size());
+    if (recover) {
+        if (auto error = files().recover()) {
+            loaded.outcome.stoppedBy = ReadStatus::NotOpened;
+            loaded.outcome.unrecovered = std::move(error);
+            return loaded;
+        }
+    }
+    if (progress) {
+        for (int k = 0; k < columnCount(); ++k)
+            progress->addToTotal(QFileInfo(filePath(k)).size());
+    }
+    LoadOutcome &outcome = loaded.outcome;
     for (int k = 0; k < columnCount(); ++k) {
-        const ReadStatus status = readColumn(k, filePath(k));
+        const ReadStatus status = ReadInto(filePath(k), loaded.columns[static_cast<size_t>(k)], progress);
+        if (progress && progress->shouldStop()) {
+            loaded.stopped = true;
+            loaded.columns.clear();
+            return loaded;
+        }
         if (status == ReadStatus::NotOpened) {
             outcome.stoppedBy = status;
-            return outcome;
+            return loaded;
         }
         ++outcome.columnsRead;
         if (status == ReadStatus::Failed) {
             outcome.stoppedBy = status;
-            return outcome;
+            return loaded;
         }
     }
-    return outcome;
+    return loaded;
+}
+
+void Book::show(LoadedBook &&loaded)
+{
+    if (loaded.stopped)
+        return;
+    for (int k = 0; k < columnCount() && k < static_cast<int>(loaded.columns.size()); ++k) {
+        if (auto &values = loaded.columns[static_cast<size_t>(k)])
+            model(k)->assign(std::move(*values));
+    }
 }
 
 std::optional<FileError> Book::save() const
 {
     const qsizetype rows = model(0)->rowCount();
     return files().replace([this, rows](int k) { return EncodeColumn(*model(k), rows); });
+}
+
+std::vector<ColumnModel::Builder> Book::valuesToSave() const
+{
+    std::vector<ColumnModel::Builder> values;
+    values.reserve(models_.size());
+    for (const auto &model : models_)
+        values.push_back(model->values());
+    return values;
+}
+
+std::optional<FileError> Book::save(const std::vector<ColumnModel::Builder> &values, BookProgress *progress) const
+{
+    const qsizetype rows = values.empty() ? 0 : values.front().size();
+    BookFiles files = this->files();
+    if (progress) {
+        // What each column will take is known only once it is encoded: start
+        // from an estimate and correct it column by column.
+        for (const ColumnModel::Builder &column : values)
+            progress->addToTotal(EstimatedBytes(column, rows));
+        files.setProgress(progress);
+    }
+    return files.replace([&](int k) {
+        const ColumnModel::Builder &column = values.at(static_cast<size_t>(k));
+        QByteArray bytes = EncodeColumn(column, rows);
+        if (progress)
+            progress->addToTotal(bytes.size() - EstimatedBytes(column, rows));
+        return bytes;
+    });
 }
 
 std::optional<FileError> Book::erase() const

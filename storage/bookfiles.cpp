@@ -157,17 +157,22 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
             record.remove.push_back(k);
         if (!Contains(change.replace, k))
             continue;
+        if (progress_ && progress_->shouldStop())
+            return failed(columnPath(k), ECANCELED);
         QByteArray bytes;
         if (const int got = change.bytesOf(k, bytes))
             return failed(columnPath(k), got);
-        if (manifest.files[i].present && bytes == old)
-            continue;
-        old = QByteArray();
-        const QString staged = NewVersionPath(current[i]);
-        if (const int put = steps_.writeSynced(staged, modes[i], bytes, SaveStep::CreateNew))
-            return failed(columnPath(k), put);
-        newFolders.insert(FolderOf(staged));
-        record.replace.push_back(k);
+        const qint64 size = bytes.size();
+        if (!manifest.files[i].present || bytes != old) {
+            old = QByteArray();
+            const QString staged = NewVersionPath(current[i]);
+            if (const int put = steps_.writeSynced(staged, modes[i], bytes, SaveStep::CreateNew))
+                return failed(columnPath(k), put);
+            newFolders.insert(FolderOf(staged));
+            record.replace.push_back(k);
+        }
+        if (progress_)
+            progress_->advance(size);
     }
     if (record.replace.empty() && record.remove.empty())
         return std::nullopt;
@@ -193,11 +198,16 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
     }
 
     const QString recordFile = recordPath();
+    // The last moment a stop leaves the book as it was.
+    if (progress_ && progress_->shouldStop())
+        return failed(recordFile, ECANCELED);
     if (const int e = steps_.writeSynced(recordFile, sys::kDefaultMode, FormatRecord(record, columns_),
                                          SaveStep::CreateRecord))
         return failed(recordFile, e);
     if (const int e = steps_.syncFolder(SaveStep::SyncRecordFolder, FolderOf(recordFile)))
         return failed(FolderOf(recordFile), e);
+    if (progress_)
+        progress_->markCommitted();
 
     if (auto error = finish(record))
         return error;

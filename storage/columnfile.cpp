@@ -191,6 +191,11 @@ QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount)
     return EncodeValues(values, rowCount);
 }
 
+QByteArray EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount)
+{
+    return EncodeValues(values, rowCount);
+}
+
 QStringList DecodeColumn(QByteArrayView bytes)
 {
     const QString text = DecodeCp932(bytes);

@@ -13,7 +13,7 @@ namespace orinote {
 // of each value, so that hundreds of thousands of entries cost little more
 // than their text. Views ask only for the rows they show. A value is kept as
 // read, bytes the code page cannot read and line marks included; views are
-// shown its VisibleText.
+// shown its VisibleText, cut short when long (EditRole gives it whole).
 class ColumnModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -25,6 +25,8 @@ public:
         void append(QStringView value);
         qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
         QStringView at(qsizetype row) const;
+        // UTF-16 units of all values together.
+        qsizetype units() const;
 
     private:
         friend class ColumnModel;
@@ -32,6 +34,10 @@ public:
         std::vector<qsizetype> starts_;
         std::vector<qsizetype> lengths_;
     };
+
+    // A list shows at most this many UTF-16 units of a value, then 「…」, so
+    // that a value of megabytes draws and measures at once.
+    static constexpr qsizetype ShownUnits = 4000;
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -45,6 +51,9 @@ public:
     qsizetype size() const { return values_.size(); }
     QStringView at(qsizetype row) const { return values_.at(row); }
     QStringList stringList() const;
+    // The values as they stand. A copy shares the text, so it is cheap, and
+    // it can be read on another thread while this model goes on changing.
+    const Builder &values() const { return values_; }
 
     void append(QStringView value);
     void assign(Builder &&values);

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "columnview.h"
+#include "cp932.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -87,6 +88,10 @@ QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemMod
     view->setObjectName(name);
     view->setModel(model);
     view->setUniformItemSizes(true);
+    // Hundreds of thousands of entries are laid out a share at a time
+    // between events, so that a load or register never holds the window.
+    view->setLayoutMode(QListView::Batched);
+    view->setBatchSize(8192);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setGeometry(geometry);
@@ -96,7 +101,8 @@ QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemMod
 QString SelectedText(const QListView *view)
 {
     const QModelIndexList selected = view->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : selected.first().data().toString();
+    // The whole value: a list shows long ones cut short.
+    return selected.isEmpty() ? QString() : VisibleText(selected.first().data(Qt::EditRole).toString());
 }
 
 void SetBackground(QWidget *widget, const QColor &color)
