@@ -1,6 +1,7 @@
 // Load and save of a 7 x 32,767-row main book through Form1 (offscreen,
 // clicking its buttons) against the book engine alone.
 #include "book.h"
+#include "bookjob.h"
 #include "bookdata.h"
 #include "booktables.h"
 #include "fonts.h"
@@ -22,6 +23,10 @@ constexpr int Rows = 32767;
 void Click(orinote::MainWindow &window, const char *name)
 {
     window.findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
+    // Load and Save end on their worker.
+    const auto *job = window.findChild<orinote::BookJob *>(QStringLiteral("BookJob"));
+    while (job->running())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     // Let the views lay out what they now show.
     QCoreApplication::processEvents();
 }

@@ -173,7 +173,9 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
                                 TwipsRect(8640, 5040, 1095, 375))),
       command9_(MakePlainButton(this, QStringLiteral("Command9"), QStringLiteral("クリアー"),
                                 TwipsRect(9960, 5040, 1095, 375))),
-      text8_(MakeConversionBox(this))
+      text8_(MakeConversionBox(this)),
+      job_(std::make_unique<BookJob>(
+          this, book_, QList<QWidget *>{command2_, command3_, command1_, command5_, command4_, command10_, command7_}))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orinote Vre3.01"));
@@ -221,6 +223,10 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("CancelKey"));
     connect(escape, &QShortcut::activated, command3_, &QToolButton::click);
+    // F1 is help on every desktop; it presses ヘルプ.
+    auto *helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setObjectName(QStringLiteral("HelpKey"));
+    connect(helpKey, &QShortcut::activated, command6_, &QToolButton::click);
 
     connect(command2_, &QToolButton::clicked, this, &MainWindow::load);
     connect(command1_, &QToolButton::clicked, this, &MainWindow::save);
@@ -260,16 +266,22 @@ void MainWindow::setStepHook(StepHook hook)
 
 void MainWindow::load()
 {
+    job_->load([this](const LoadOutcome &outcome) {
+        enableBookButtons();
+        if (outcome.tooLarge)
+            messages_.tooLarge(this, *outcome.tooLarge);
+    });
+}
+
+void MainWindow::enableBookButtons()
+{
     for (QToolButton *button : {command1_, command3_, command5_, command8_})
         button->setEnabled(true);
-    if (const auto tooLarge = book_.load().tooLarge)
-        messages_.tooLarge(this, *tooLarge);
 }
 
 void MainWindow::save()
 {
-    if (const auto error = book_.save())
-        messages_.saveFailed(this, *error);
+    job_->save([this](const FileError &error) { messages_.saveFailed(this, error); });
 }
 
 void MainWindow::erase()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book.h"
+#include "bookjob.h"
 #include "bookmessages.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -48,6 +50,7 @@ public:
 
 private:
     void load();
+    void enableBookButtons();
     void save();
     void erase();
     void registerRow();
@@ -75,6 +78,8 @@ private:
     QPushButton *const command7_;  // 変換ボタン
     QPushButton *const command9_;  // クリアー (Text8)
     QPlainTextEdit *const text8_;
+    // Last, so that its worker is waited for before the book goes.
+    const std::unique_ptr<BookJob> job_;
 };
 
 }  // namespace orinote

@@ -18,7 +18,8 @@ case "${1:-}" in
 esac
 
 # Run tier: the compiler, CMake, Qt 6 Widgets and SVG, the libraries the
-# programs link, and the fonts the windows draw with. One package a line.
+# programs link, the fonts the windows draw with, and Qt's own translations
+# (its context menus and buttons in Japanese). One package a line.
 RUN_PACKAGES="
   g++
   cmake
@@ -33,11 +34,13 @@ RUN_PACKAGES="
   zlib1g-dev
   fonts-ipafont-gothic
   fonts-dejavu-extra
+  qt6-translations-l10n
 "
 
 # Test tier: GoogleTest, Google Benchmark, the fuzzer (clang, libFuzzer,
 # symbolizer), the real-window test (an X server, a window manager, a driver,
-# the clipboard, screenshots) and the package checks (dpkg-shlibdeps runs `file`).
+# the clipboard, screenshots), the package checks (dpkg-shlibdeps runs `file`,
+# appstream validates the metainfo) and the Japanese locale the tests run in.
 TEST_PACKAGES="
   libgtest-dev
   libbenchmark-dev
@@ -54,6 +57,8 @@ TEST_PACKAGES="
   dpkg-dev
   file
   desktop-file-utils
+  appstream
+  locales
   python3-vobject
   khard
 "
@@ -71,6 +76,16 @@ if [ -n "$missing" ]; then
     echo "Installing:$missing"
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# Qt's texts are tested under ja_JP.UTF-8, which locales builds only on request.
+if [ "$TESTS" = ON ] && ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO=sudo
+    echo "Generating the ja_JP.UTF-8 locale"
+    $SUDO sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen >/dev/null
 fi
 
 # Both tiers share one build folder: switching only reconfigures, the

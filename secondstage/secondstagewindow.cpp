@@ -153,7 +153,10 @@ SecondStageWindow::SecondStageWindow(QWidget *owner, SecondStageSeams seams)
       clearConvertedButton_(MakePlainButton(this, QStringLiteral("Command8"), QStringLiteral("クリヤー"),
                                             TwipsRect(1800, 4440, 1095, 375))),
       convertedBox_(ConvertedBox(this)),
-      timer_(ClockTimer(this))
+      timer_(ClockTimer(this)),
+      job_(std::make_unique<BookJob>(this, book_,
+                                     QList<QWidget *>{loadButton_, registerButton_, saveButton_, eraseButton_,
+                                                      exitButton_, convertButton_}))
 {
     book_.setStepHook(seams_.stepHook);
     setObjectName(QStringLiteral("Form3"));
@@ -223,10 +226,17 @@ void SecondStageWindow::tick()
 
 void SecondStageWindow::load()
 {
+    job_->load([this](const LoadOutcome &outcome) {
+        enableBookButtons();
+        if (outcome.tooLarge)
+            seams_.messages.tooLarge(this, *outcome.tooLarge);
+    });
+}
+
+void SecondStageWindow::enableBookButtons()
+{
     for (QToolButton *const button : {registerButton_, saveButton_, eraseButton_, clearButton_})
         button->setEnabled(true);
-    if (const auto tooLarge = book_.load().tooLarge)
-        seams_.messages.tooLarge(this, *tooLarge);
 }
 
 void SecondStageWindow::registerRow()
@@ -240,8 +250,7 @@ void SecondStageWindow::registerRow()
 
 void SecondStageWindow::save()
 {
-    if (const auto error = book_.save())
-        seams_.messages.saveFailed(this, *error);
+    job_->save([this](const FileError &error) { seams_.messages.saveFailed(this, error); });
 }
 
 void SecondStageWindow::erase()

@@ -2,6 +2,7 @@
 
 #include "plaindialog.h"
 #include "book.h"
+#include "bookjob.h"
 #include "bookmessages.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QDateEdit;
 class QLineEdit;
@@ -39,6 +41,7 @@ private:
     void runLoadStep();
     void tick();
     void load();
+    void enableBookButtons();
     void registerRow();
     void save();
     void erase();
@@ -62,6 +65,8 @@ private:
     QPushButton *const clearConvertedButton_;
     QPlainTextEdit *const convertedBox_;
     QTimer *const timer_;
+    // Last, so that its worker is waited for before the book goes.
+    const std::unique_ptr<BookJob> job_;
 };
 
 }  // namespace orinote

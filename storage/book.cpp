@@ -3,6 +3,8 @@
 #include "cp932.h"
 #include "memoryfit.h"
 
+#include <QFileInfo>
+
 namespace orinote {
 
 Book::Book(ColumnTable columns, QDir directory)
@@ -18,88 +20,193 @@ QString Book::filePath(int index) const
     return directory_.filePath(column(index).fileName);
 }
 
-LoadOutcome Book::load()
-{
-    if (auto error = files().recover()) {
-        LoadOutcome outcome;
-        outcome.stoppedBy = ReadStatus::NotOpened;
-        outcome.unrecovered = std::move(error);
-        return outcome;
-    }
-    return readFiles();
-}
-
 namespace {
 
-// Appends each value to a column being built.
+// Appends each value to a column being built; progress gets the file's bytes,
+// share by share as the values come, and a stop makes the rest ignored.
 class BuilderSink : public ColumnSink {
 public:
-    explicit BuilderSink(ColumnModel::Builder &values) : values_(values) {}
-    void piece(QStringView units) override { values_.appendPiece(units); }
+    BuilderSink(ColumnModel::Builder &values, BookProgress *progress, qint64 bytes, qsizetype expected)
+        : values_(values), progress_(progress), bytes_(bytes), expected_(expected)
+    {
+    }
+    void piece(QStringView units) override
+    {
+        if (!stopped_)
+            values_.appendPiece(units);
+    }
     void endValue(QStringView marks) override
     {
+        if (stopped_)
+            return;
         values_.appendPiece(marks);
         values_.endValue();
+        if (progress_ && ++handed_ % 4096 == 0) {
+            stopped_ = progress_->shouldStop();
+            const qint64 share = expected_ > 0 ? bytes_ * handed_ / expected_ : 0;
+            progress_->advance(share - reported_);
+            reported_ = share;
+        }
+    }
+    void finish()
+    {
+        if (progress_)
+            progress_->advance(bytes_ - reported_);
     }
 
 private:
     ColumnModel::Builder &values_;
+    BookProgress *const progress_;
+    const qint64 bytes_;
+    const qsizetype expected_;
+    qsizetype handed_ = 0;
+    qint64 reported_ = 0;
+    bool stopped_ = false;
 };
+
+// Reads one column file, counted before (size: empty when it could not be
+// opened), into values, which take exactly the room they need.
+ReadStatus ReadInto(const QString &path, const std::optional<ColumnSize> &size,
+                    std::optional<ColumnModel::Builder> &values, BookProgress *progress)
+{
+    if (!size) {
+        // Still a step: the column is dealt with.
+        if (progress)
+            progress->advance(0);
+        return ReadStatus::NotOpened;
+    }
+    ColumnModel::Builder read;
+    read.reserve(size->values, size->units);
+    BuilderSink sink(read, progress, progress ? QFileInfo(path).size() : 0, size->values);
+    const ReadStatus status = ReadColumnValues(path, sink);
+    sink.finish();
+    if (status != ReadStatus::NotOpened)
+        values = std::move(read);
+    return status;
+}
+
+qint64 EstimatedBytes(const ColumnModel::Builder &values, qsizetype rows)
+{
+    return values.units() + 4 * static_cast<qint64>(rows);
+}
 
 }  // namespace
 
-ReadStatus Book::readColumn(int index, const QString &path)
+LoadOutcome Book::load()
 {
-    // Counted first, so that the column takes exactly the room it needs.
-    return readColumn(index, path, MeasureColumnFile(path));
-}
-
-ReadStatus Book::readColumn(int index, const QString &path, const std::optional<ColumnSize> &size)
-{
-    if (!size)
-        return ReadStatus::NotOpened;
-    ColumnModel *const target = model(index);
-    target->clear();
-    ColumnModel::Builder read;
-    read.reserve(size->values, size->units);
-    BuilderSink sink(read);
-    const ReadStatus status = ReadColumnValues(path, sink);
-    if (status != ReadStatus::NotOpened)
-        target->assign(std::move(read));
-    return status;
+    LoadedBook loaded = read(true);
+    const LoadOutcome outcome = loaded.outcome;
+    show(std::move(loaded));
+    return outcome;
 }
 
 LoadOutcome Book::readFiles()
 {
-    LoadOutcome outcome;
+    LoadedBook loaded = read(false);
+    const LoadOutcome outcome = loaded.outcome;
+    show(std::move(loaded));
+    return outcome;
+}
+
+ReadStatus Book::readColumn(int index, const QString &path)
+{
+    std::optional<ColumnModel::Builder> values;
+    const ReadStatus status = ReadInto(path, MeasureColumnFile(path), values, nullptr);
+    if (values)
+        model(index)->assign(std::move(*values));
+    return status;
+}
+
+LoadedBook Book::read(bool recover, BookProgress *progress) const
+{
+    LoadedBook loaded;
+    loaded.columns.resize(columns_.size());
+    if (recover) {
+        if (auto error = files().recover()) {
+            loaded.outcome.stoppedBy = ReadStatus::NotOpened;
+            loaded.outcome.unrecovered = std::move(error);
+            return loaded;
+        }
+    }
+    LoadOutcome &outcome = loaded.outcome;
     QStringList paths;
     for (int k = 0; k < columnCount(); ++k)
         paths << filePath(k);
+    // Nothing is read when the files would not fit.
     const MemoryFit fit = CheckMemoryFit(paths);
     if (fit.tooLarge) {
         outcome.stoppedBy = ReadStatus::NotOpened;
         outcome.tooLarge = TooLargeFile{column(*fit.tooLarge).fileName, fit.tooLargeBytes};
-        return outcome;
+        return loaded;
+    }
+    if (progress) {
+        for (const QString &path : std::as_const(paths))
+            progress->addToTotal(QFileInfo(path).size());
     }
     for (int k = 0; k < columnCount(); ++k) {
-        const ReadStatus status = readColumn(k, paths[k], fit.sizes[static_cast<size_t>(k)]);
+        const ReadStatus status =
+            ReadInto(paths[k], fit.sizes[static_cast<size_t>(k)], loaded.columns[static_cast<size_t>(k)], progress);
+        if (progress && progress->shouldStop()) {
+            loaded.stopped = true;
+            loaded.columns.clear();
+            return loaded;
+        }
         if (status == ReadStatus::NotOpened) {
             outcome.stoppedBy = status;
-            return outcome;
+            return loaded;
         }
         ++outcome.columnsRead;
         if (status == ReadStatus::Failed) {
             outcome.stoppedBy = status;
-            return outcome;
+            return loaded;
         }
     }
-    return outcome;
+    return loaded;
+}
+
+void Book::show(LoadedBook &&loaded)
+{
+    if (loaded.stopped)
+        return;
+    for (int k = 0; k < columnCount() && k < static_cast<int>(loaded.columns.size()); ++k) {
+        if (auto &values = loaded.columns[static_cast<size_t>(k)])
+            model(k)->assign(std::move(*values));
+    }
 }
 
 std::optional<FileError> Book::save() const
 {
     const qsizetype rows = model(0)->rowCount();
     return files().replace([this, rows](int k) { return EncodeColumn(*model(k), rows); });
+}
+
+std::vector<ColumnModel::Builder> Book::valuesToSave() const
+{
+    std::vector<ColumnModel::Builder> values;
+    values.reserve(models_.size());
+    for (const auto &model : models_)
+        values.push_back(model->values());
+    return values;
+}
+
+std::optional<FileError> Book::save(const std::vector<ColumnModel::Builder> &values, BookProgress *progress) const
+{
+    const qsizetype rows = values.empty() ? 0 : values.front().size();
+    BookFiles files = this->files();
+    if (progress) {
+        // What each column will take is known only once it is encoded: start
+        // from an estimate and correct it column by column.
+        for (const ColumnModel::Builder &column : values)
+            progress->addToTotal(EstimatedBytes(column, rows));
+        files.setProgress(progress);
+    }
+    return files.replace([&](int k) {
+        const ColumnModel::Builder &column = values.at(static_cast<size_t>(k));
+        QByteArray bytes = EncodeColumn(column, rows);
+        if (progress)
+            progress->addToTotal(bytes.size() - EstimatedBytes(column, rows));
+        return bytes;
+    });
 }
 
 std::optional<FileError> Book::erase() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookfiles.h"
+#include "bookprogress.h"
 #include "columnfile.h"
 #include "columnmodel.h"
 #include "bookcolumn.h"
@@ -27,6 +28,14 @@ struct LoadOutcome {
     ReadStatus stoppedBy = ReadStatus::Complete;
     std::optional<FileError> unrecovered;  // an unfinished save blocked the load
     std::optional<TooLargeFile> tooLarge;  // nothing was read: the files would not fit
+};
+
+// A load read apart from the lists, so that it can run on another thread and
+// be shown only once it is whole: each column whose file was opened, in order.
+struct LoadedBook {
+    LoadOutcome outcome;
+    std::vector<std::optional<ColumnModel::Builder>> columns;
+    bool stopped = false;  // stopped on request: nothing to show
 };
 
 // A value that cannot be registered because its file could not store it.
@@ -62,9 +71,21 @@ public:
     // file is open, and keeps what it held when it cannot be opened.
     ReadStatus readColumn(int index, const QString &path);
 
+    // load() in two halves: the reading, which touches no list and may run
+    // on another thread (recovering first unless told not to), and the
+    // showing, on the lists' thread. progress counts the column files' bytes
+    // and stops the reading when asked.
+    LoadedBook read(bool recover, BookProgress *progress = nullptr) const;
+    void show(LoadedBook &&loaded);
+
     // All or nothing, across a crash too: every file gets the first column's
     // row count, and the book it replaces is kept as a version.
     std::optional<FileError> save() const;
+    // The same from a copy of the values, which may be saved on another
+    // thread. The copy shares the lists' text, so it is cheap to take.
+    std::vector<ColumnModel::Builder> valuesToSave() const;
+    std::optional<FileError> save(const std::vector<ColumnModel::Builder> &values,
+                                  BookProgress *progress = nullptr) const;
 
     // Removes the first column's file only, all or nothing, keeping the
     // book as it was as a version; a missing file is no error.
@@ -79,8 +100,6 @@ public:
     std::optional<UnstorableValue> appendRow(const QStringList &row);
 
 private:
-    ReadStatus readColumn(int index, const QString &path, const std::optional<ColumnSize> &size);
-
     ColumnTable columns_;
     QDir directory_;
     std::vector<std::unique_ptr<ColumnModel>> models_;

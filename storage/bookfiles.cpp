@@ -142,6 +142,8 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         const bool replacing = Contains(change.replace, k);
         QByteArray bytes;
         if (replacing) {
+            if (progress_ && progress_->shouldStop())
+                return failed(columnPath(k), ECANCELED);
             if (const int got = change.bytesOf(k, bytes))
                 return failed(columnPath(k), got);
         }
@@ -163,6 +165,8 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         }
         if (Contains(change.remove, k) && manifest.files[i].present)
             record.remove.push_back(k);
+        if (progress_ && replacing)
+            progress_->advance(bytes.size());
         if (!replacing || (manifest.files[i].present && same))
             continue;
         const QString staged = NewVersionPath(current[i]);
@@ -195,11 +199,16 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
     }
 
     const QString recordFile = recordPath();
+    // The last moment a stop leaves the book as it was.
+    if (progress_ && progress_->shouldStop())
+        return failed(recordFile, ECANCELED);
     if (const int e = steps_.writeSynced(recordFile, sys::kDefaultMode, FormatRecord(record, columns_),
                                          SaveStep::CreateRecord))
         return failed(recordFile, e);
     if (const int e = steps_.syncFolder(SaveStep::SyncRecordFolder, FolderOf(recordFile)))
         return failed(FolderOf(recordFile), e);
+    if (progress_)
+        progress_->markCommitted();
 
     if (auto error = finish(record))
         return error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookcolumn.h"
+#include "bookprogress.h"
 #include "columnfile.h"
 #include "hiddenfolder.h"
 #include "manifest.h"
@@ -33,6 +34,12 @@ struct CommitRecord;
 class BookFiles {
 public:
     BookFiles(const ColumnTable &columns, const QDir &folder, StepHook hook = {});
+
+    // Lets a change report the bytes of each column it has dealt with, and
+    // stop before its commit point when asked: it then undoes what it staged
+    // and fails with ECANCELED. Past the commit point it marks progress
+    // committed and finishes.
+    void setProgress(BookProgress *progress) { progress_ = progress; }
 
     // Finishes a committed change, or removes what an uncommitted one left.
     std::optional<FileError> recover() const;
@@ -76,6 +83,7 @@ private:
     const ColumnTable &columns_;
     QDir folder_;
     StepRunner steps_;
+    BookProgress *progress_ = nullptr;
 };
 
 // Where a column file's bytes really go: the file itself, or what its

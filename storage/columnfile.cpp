@@ -276,6 +276,11 @@ QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount)
     return EncodeValues(values, rowCount);
 }
 
+QByteArray EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount)
+{
+    return EncodeValues(values, rowCount);
+}
+
 QStringList DecodeColumn(QByteArrayView bytes)
 {
     return DecodeColumn(bytes, bytes.size());

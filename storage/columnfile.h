@@ -5,14 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "columnmodel.h"
 #include "cp932.h"
 
 #include <functional>
 #include <optional>
 
 namespace orinote {
-
-class ColumnModel;
 
 // A file error as the user should read it: which file, and the system's reason.
 struct FileError {
@@ -41,6 +40,7 @@ enum class LineMark : char32_t {
 // spans two lines.
 QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount);
 QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount);
+QByteArray EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount);
 inline QByteArray EncodeColumn(const QStringList &values)
 {
     return EncodeColumn(values, values.size());

@@ -83,6 +83,32 @@ QStringView ColumnModel::Builder::at(qsizetype row) const
     return QStringView(text_).sliced(start, length == kLongLength ? longLengths_.at(start) : length);
 }
 
+qsizetype ColumnModel::Builder::units() const
+{
+    qsizetype units = 0;
+    for (qsizetype row = 0; row < size(); ++row)
+        units += at(row).size();
+    return units;
+}
+
+namespace {
+
+// A cut value: line marks take at most ten units at its end, so a value
+// longer than this has more to show than its first ShownUnits.
+constexpr qsizetype kMarksRoom = 16;
+
+QString ShownText(QStringView value)
+{
+    if (value.size() <= ColumnModel::ShownUnits + kMarksRoom)
+        return VisibleText(value);
+    qsizetype cut = ColumnModel::ShownUnits;
+    if (value[cut - 1].isHighSurrogate())
+        --cut;
+    return VisibleText(value.first(cut)) + QStringLiteral("…");
+}
+
+}  // namespace
+
 int ColumnModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(size());
@@ -93,7 +119,7 @@ QVariant ColumnModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= size() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     // A list shows what a person can read; editing works on the stored text.
-    return role == Qt::DisplayRole ? VisibleText(at(index.row())) : at(index.row()).toString();
+    return role == Qt::DisplayRole ? ShownText(at(index.row())) : at(index.row()).toString();
 }
 
 Qt::ItemFlags ColumnModel::flags(const QModelIndex &index) const

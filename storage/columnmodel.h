@@ -14,7 +14,7 @@ namespace orinote {
 // of each value, so that hundreds of thousands of entries cost little more
 // than their text. Views ask only for the rows they show. A value is kept as
 // read, bytes the code page cannot read and line marks included; views are
-// shown its VisibleText.
+// shown its VisibleText, cut short when long (EditRole gives it whole).
 class ColumnModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -31,6 +31,8 @@ public:
         void endValue();
         qsizetype size() const { return static_cast<qsizetype>(entries_.size()); }
         QStringView at(qsizetype row) const;
+        // UTF-16 units of all values together.
+        qsizetype units() const;
 
     private:
         friend class ColumnModel;
@@ -48,6 +50,10 @@ public:
         qsizetype open_ = -1;          // where the value being appended starts
     };
 
+    // A list shows at most this many UTF-16 units of a value, then 「…」, so
+    // that a value of megabytes draws and measures at once.
+    static constexpr qsizetype ShownUnits = 4000;
+
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -60,6 +66,9 @@ public:
     qsizetype size() const { return values_.size(); }
     QStringView at(qsizetype row) const { return values_.at(row); }
     QStringList stringList() const;
+    // The values as they stand. A copy shares the text, so it is cheap, and
+    // it can be read on another thread while this model goes on changing.
+    const Builder &values() const { return values_; }
 
     void append(QStringView value);
     void assign(Builder &&values);

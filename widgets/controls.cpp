@@ -1,5 +1,8 @@
 #include "controls.h"
 
+#include "columnview.h"
+#include "cp932.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -81,10 +84,14 @@ QPushButton *MakePlainButton(QWidget *parent, const QString &name, const QString
 QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemModel *model,
                           const QRect &geometry)
 {
-    auto *view = new QListView(parent);
+    auto *view = new ColumnView(parent);
     view->setObjectName(name);
     view->setModel(model);
     view->setUniformItemSizes(true);
+    // Hundreds of thousands of entries are laid out a share at a time
+    // between events, so that a load or register never holds the window.
+    view->setLayoutMode(QListView::Batched);
+    view->setBatchSize(8192);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setGeometry(geometry);
@@ -94,7 +101,8 @@ QListView *MakeColumnView(QWidget *parent, const QString &name, QAbstractItemMod
 QString SelectedText(const QListView *view)
 {
     const QModelIndexList selected = view->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : selected.first().data().toString();
+    // The whole value: a list shows long ones cut short.
+    return selected.isEmpty() ? QString() : VisibleText(selected.first().data(Qt::EditRole).toString());
 }
 
 void SetBackground(QWidget *widget, const QColor &color)

@@ -179,7 +179,9 @@ TEST_F(BookButtonsTest, FortyThousandPastedCharactersSurviveRegisterSaveAndLoad)
     EXPECT_TRUE(saveFailures_.empty());
     EXPECT_EQ(ReadBytes(path(QStringLiteral("net.data"))), LongTextLine());
     click(QStringLiteral("Command2"));
-    EXPECT_EQ(values(1), QStringList{LongText()});
+    EXPECT_EQ(list(1)->model()->index(0, 0).data(Qt::EditRole).toString(), LongText());
+    EXPECT_EQ(values(1), QStringList{LongText().first(ColumnModel::ShownUnits) + QStringLiteral("…")})
+        << "the list shows it cut short";
 }
 
 TEST_F(BookButtonsTest, RegisterRefusesARowTheFilesCannotStore)

@@ -3,6 +3,7 @@
 #include "booktables.h"
 #include "columnfile.h"
 #include "controls.h"
+#include "filebytes.h"
 
 #include <QTest>
 
@@ -71,6 +72,21 @@ TEST_F(ConversionTest, ConvertAndClearReplaceWhatWasTyped)
     click(QStringLiteral("Command9"));
     EXPECT_EQ(text8(), "");
     EXPECT_EQ(SelectedText(list(4)), "c4r4") << "clearing Text8 changes nothing else";
+}
+
+
+// A value too long to show whole: the list cuts it short, Convert takes all
+// of it as a person reads it, a byte the code page cannot read included.
+TEST_F(MainWindowTest, ConvertTakesTheWholeValueTheListCutsShort)
+{
+    const QByteArray tail = QByteArray("\xff") + "end";
+    WriteBytes(path(QStringLiteral("net.data")), "\"" + QByteArray(9000, 'a') + tail + "\"\r\n");
+    click(QStringLiteral("Command2"));
+    ASSERT_EQ(values(1), QStringList{QString(ColumnModel::ShownUnits, u'a') + QStringLiteral("…")});
+
+    select(1, 0);
+    click(QStringLiteral("Command7"));
+    EXPECT_EQ(text8(), Lines({QString(9000, u'a') + QStringLiteral("〓end")}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookjobwait.h"
 #include "mainwindow.h"
 #include "shownvalues.h"
 
@@ -50,7 +51,12 @@ protected:
         return found;
     }
 
-    void click(const QString &name) { child<QAbstractButton>(name)->click(); }
+    // Clicks and waits for any Load or Save it started.
+    void click(const QString &name)
+    {
+        child<QAbstractButton>(name)->click();
+        EXPECT_TRUE(WaitForBookJob(&window_)) << name.toStdString();
+    }
     QLineEdit *field(int k) { return child<QLineEdit>(QStringLiteral("Text%1").arg(k)); }
     QListView *list(int k) { return child<QListView>(QStringLiteral("List%1").arg(k)); }
     QStringList values(int k) const

@@ -14,9 +14,11 @@ set(expected
     bin/orinote-book
     share/applications/orinote.desktop
     share/bash-completion/completions/orinote-book
+    share/doc/orinote/copyright
     share/icons/hicolor/scalable/apps/orinote.svg
     share/man/man1/orinote-book.1
-    share/man/man1/orinote.1)
+    share/man/man1/orinote.1
+    share/metainfo/org.orinote.Orinote.metainfo.xml)
 if(NOT installed STREQUAL expected)
     message(FATAL_ERROR "installed files differ\n  got:      ${installed}\n  expected: ${expected}")
 endif()
@@ -55,14 +57,47 @@ execute_process(COMMAND "${VALIDATE}" "${desktop}"
 if(NOT result EQUAL 0 OR NOT output STREQUAL "")
     message(FATAL_ERROR "desktop-file-validate:\n${output}")
 endif()
-# A Japanese name in the menu, and the book files in the home folder.
+# A Japanese name in the menu, words to find it by in both languages, the
+# book files in the documents folder, and a start the desktop can follow.
 file(READ "${desktop}" entry)
-foreach(line "Name[ja]=オリノート" "Exec=sh -c \"cd ~ && exec orinote\"")
+foreach(line "Name[ja]=オリノート" "Exec=orinote --documents" "StartupNotify=true" "StartupWMClass=orinote")
     string(FIND "${entry}" "\n${line}\n" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "desktop entry lacks: ${line}")
     endif()
 endforeach()
+foreach(key "Keywords" "Keywords\\[ja\\]")
+    if(NOT entry MATCHES "\n${key}=[^\n;]+;[^\n]+\n")
+        message(FATAL_ERROR "desktop entry lacks ${key}= with words")
+    endif()
+endforeach()
+
+# The metainfo software centres read, strictly valid and naming the menu entry.
+set(metainfo "${PREFIX}/share/metainfo/org.orinote.Orinote.metainfo.xml")
+execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net --pedantic "${metainfo}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(READ "${metainfo}" component)
+if(NOT result EQUAL 0 OR NOT component MATCHES "<launchable type=\"desktop-id\">orinote.desktop</launchable>")
+    message(FATAL_ERROR "appstreamcli validate (${result}):\n${output}")
+endif()
+
+# A machine-readable copyright file, as Debian's policy asks.
+file(STRINGS "${PREFIX}/share/doc/orinote/copyright" copyright)
+list(GET copyright 0 format)
+if(NOT format STREQUAL "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+   OR NOT copyright MATCHES "Files: \\*;Copyright: [^;]+;License: [^;]+")
+    message(FATAL_ERROR "share/doc/orinote/copyright is not in the machine-readable format")
+endif()
+
+# The program answers its options without a display and leaves no trace.
+file(REMOVE_RECURSE "${PREFIX}/work")
+file(MAKE_DIRECTORY "${PREFIX}/work")
+execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${PREFIX}/bin/orinote" --help
+    WORKING_DIRECTORY "${PREFIX}/work" RESULT_VARIABLE result OUTPUT_VARIABLE usage)
+file(GLOB left "${PREFIX}/work/*" "${PREFIX}/work/.*")
+if(NOT result EQUAL 0 OR NOT usage MATCHES "^使い方: orinote " OR left)
+    message(FATAL_ERROR "bin/orinote --help (${result}) left ${left}:\n${usage}")
+endif()
 
 # The manual pages read in Japanese with man, each naming its program.
 foreach(page orinote orinote-book)

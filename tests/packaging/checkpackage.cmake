@@ -16,15 +16,18 @@ set(expected
     ./usr/bin/orinote-book
     ./usr/share/applications/orinote.desktop
     ./usr/share/bash-completion/completions/orinote-book
+    ./usr/share/doc/orinote/copyright
     ./usr/share/icons/hicolor/scalable/apps/orinote.svg
     ./usr/share/man/man1/orinote-book.1
-    ./usr/share/man/man1/orinote.1)
+    ./usr/share/man/man1/orinote.1
+    ./usr/share/metainfo/org.orinote.Orinote.metainfo.xml)
 if(NOT files STREQUAL expected)
     message(FATAL_ERROR "package files differ\n  got:      ${files}\n  expected: ${expected}")
 endif()
 
 execute_process(COMMAND dpkg-deb --field "${deb}" Depends OUTPUT_VARIABLE depends)
-foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libcsv3 fonts-ipafont-gothic)
+foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libcsv3 fonts-ipafont-gothic
+        qt6-translations-l10n)
     if(NOT depends MATCHES "(^|, )${package}( |,|\n|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
     endif()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookjobwait.h"
 #include "filebytes.h"
 #include "secondstagewindow.h"
 #include "shownvalues.h"
@@ -54,7 +55,12 @@ protected:
         return found;
     }
 
-    void click(const QString &name) const { child<QAbstractButton>(name)->click(); }
+    // Clicks and waits for any Load or Save it started.
+    void click(const QString &name) const
+    {
+        child<QAbstractButton>(name)->click();
+        EXPECT_TRUE(WaitForBookJob(window.get())) << name.toStdString();
+    }
     void type(const QString &name, const QString &text) const { child<QLineEdit>(name)->setText(text); }
     QString text(const QString &name) const { return child<QLineEdit>(name)->text(); }
     QListView *list(int column) const { return child<QListView>(QStringLiteral("List%1").arg(column)); }

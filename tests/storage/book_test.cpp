@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 
 namespace orinote {
@@ -331,6 +332,95 @@ TEST_F(BookTest, HoldsMoreRowsThanTheOldSixteenBitLimit)
     EXPECT_EQ(main.values(6).size(), 40001);
     ASSERT_FALSE(main.save().has_value());
     EXPECT_EQ(DecodeColumn(read("net7.data")).size(), 40001);
+}
+
+// A load runs apart from the lists and can be stopped: the lists change only
+// when the whole book was read, and a stop leaves them as they were.
+TEST_F(BookTest, ALoadStoppedHalfWayLeavesTheListsAsTheyWere)
+{
+    main.appendRow({"r1", "r2", "r3", "r4", "r5", "r6", "r7"});
+    qint64 bytes = 0;
+    for (int k = 0; k < 7; ++k) {
+        const QByteArray column = QByteArray("\"new\"\r\n").repeated(5000 * (k + 1));
+        write(MainBookColumns()[static_cast<size_t>(k)].fileName, column);
+        bytes += column.size();
+    }
+
+    for (const int stopAfter : {1, 3, 7}) {
+        int steps = 0;
+        BookProgress progress([&](BookProgress &p) {
+            if (++steps == stopAfter)
+                p.requestStop();
+        });
+        LoadedBook loaded = main.read(true, &progress);
+        EXPECT_TRUE(loaded.stopped) << stopAfter;
+        EXPECT_EQ(progress.total(), bytes);
+        EXPECT_LT(progress.done(), bytes) << "stopped before the end";
+        main.show(std::move(loaded));
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(main.values(k), QStringList{QStringLiteral("r%1").arg(k + 1)}) << stopAfter << " " << k;
+    }
+
+    BookProgress whole;
+    LoadedBook loaded = main.read(true, &whole);
+    EXPECT_EQ(main.values(6), QStringList{"r7"}) << "reading alone changes no list";
+    main.show(std::move(loaded));
+    EXPECT_EQ(whole.done(), bytes);
+    EXPECT_EQ(whole.total(), bytes);
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(main.values(k).size(), 5000 * (k + 1)) << k;
+}
+
+// A save stopped before its commit record is written leaves every file as it
+// was and nothing staged; asked to stop after it, it finishes.
+TEST_F(BookTest, ASaveStopsOnlyBeforeItsCommitPoint)
+{
+    for (int k = 0; k < 7; ++k)
+        write(MainBookColumns()[static_cast<size_t>(k)].fileName, "\"old\"\r\n");
+    main.load();
+    main.appendRow({"v1", "v2", "v3", "v4", "v5", "v6", "v7"});
+    ASSERT_FALSE(main.save().has_value()) << "a first version, kept in the history";
+    main.appendRow({"n1", "n2", "n3", "n4", "n5", "n6", "n7"});
+    const auto before = SnapshotDir(dir.path());
+    const auto history = SnapshotDir(dir.filePath(".orinote/versions"));
+
+    struct Case {
+        const char *when;
+        int stopAfterColumn;  // 1 to 7; 0: at the commit point
+        bool saved;
+    };
+    const Case cases[] = {
+        {"after the first column", 1, false},
+        {"after the last column, before the record", 7, false},
+        {"once the record is on disk", 0, true},
+    };
+    for (const Case &c : cases) {
+        int columns = 0;
+        BookProgress progress([&](BookProgress &p) {
+            if (++columns == c.stopAfterColumn)
+                p.requestStop();
+        });
+        Book book(MainBookColumns(), QDir(dir.path()));
+        book.setStepHook([&](SaveStep step, const QString &) {
+            if (c.stopAfterColumn == 0 && step == SaveStep::PublishVersion)
+                progress.requestStop();
+            return 0;
+        });
+        const auto error = book.save(main.valuesToSave(), &progress);
+        EXPECT_EQ(progress.committed(), c.saved) << c.when;
+        EXPECT_FALSE(book.files().hasUnfinishedSave()) << c.when;
+        if (c.saved) {
+            EXPECT_FALSE(error.has_value()) << c.when;
+            EXPECT_EQ(DecodeColumn(read("net7.data")), QStringList({"old", "v7", "n7"})) << c.when;
+            EXPECT_EQ(progress.done(), progress.total()) << "the estimate ends corrected";
+        } else {
+            ASSERT_TRUE(error.has_value()) << c.when;
+            EXPECT_EQ(error->code, ECANCELED) << c.when;
+            EXPECT_FALSE(error->committed) << c.when;
+            EXPECT_EQ(SnapshotDir(dir.path()), before) << c.when;
+            EXPECT_EQ(SnapshotDir(dir.filePath(".orinote/versions")), history) << c.when;
+        }
+    }
 }
 
 TEST(ConvertedText, PutsEachLabelAndTextOnItsOwnLine)

@@ -102,5 +102,38 @@ TEST(ColumnModel, SharedLongAndPiecewiseValuesStayTheirOwn)
     EXPECT_EQ(model.stringList(), expected);
 }
 
+// A list shows a long value cut short, so that drawing it never walks the
+// whole text; editing and saving still get all of it.
+TEST(ColumnModel, ShowsLongValuesCutShortAndKeepsThemWhole)
+{
+    const qsizetype shown = ColumnModel::ShownUnits;
+    const QString smile = QStringLiteral("😀");
+    const QString endMark = QString(QChar::highSurrogate(kLineMarkBase + 4)) + QChar::lowSurrogate(kLineMarkBase + 4);
+    struct Case {
+        const char *what;
+        QString stored;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("abc"), QStringLiteral("abc")},
+        {"just at the limit", QString(shown, u'a'), QString(shown, u'a')},
+        {"line marks past the limit are no more text", QString(shown, u'a') + endMark + endMark,
+         QString(shown, u'a')},
+        {"long", QString(shown * 10, u'b'), QString(shown, u'b') + QStringLiteral("…")},
+        {"a character is never split", QString(shown - 1, u'c') + smile.repeated(20),
+         QString(shown - 1, u'c') + QStringLiteral("…")},
+        {"kept bytes show as 〓",
+         (QString(QChar::highSurrogate(kKeptByteBase + 0xFF)) + QChar::lowSurrogate(kKeptByteBase + 0xFF)).repeated(shown),
+         QStringLiteral("〓").repeated(shown / 2) + QStringLiteral("…")},
+    };
+    for (const Case &c : cases) {
+        ColumnModel model;
+        model.append(c.stored);
+        EXPECT_EQ(model.index(0).data().toString(), c.expected) << c.what;
+        EXPECT_EQ(model.index(0).data(Qt::EditRole).toString(), c.stored) << c.what;
+        EXPECT_EQ(model.at(0), c.stored) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace orinote

@@ -1,0 +1,12 @@
+#include "applicationname.h"
+
+#include <QGuiApplication>
+
+namespace orinote {
+
+void NameApplication()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("orinote"));
+}
+
+}  // namespace orinote
