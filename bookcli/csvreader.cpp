@@ -154,8 +154,17 @@ CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor, const std::function<vo
         // libcsv reports the end of a record, or a blank line, only at the
         // line's end: after one, it stands between records again.
         reading.endedRecord = false;
-        if (!parser.parse(QByteArrayView(at, next - at), reading))
-            return {CsvOutcome::Malformed, reading.row};
+        // A long line goes in parts, each given up once libcsv has it.
+        for (const char *part = at; part < next;) {
+            const char *partEnd = next - part > kConsumedEvery ? part + kConsumedEvery : next;
+            if (!parser.parse(QByteArrayView(part, partEnd - part), reading))
+                return {CsvOutcome::Malformed, reading.row};
+            if (consumed && partEnd != next) {
+                consumed(partEnd);
+                told = partEnd;
+            }
+            part = partEnd;
+        }
         inLibcsv = !reading.endedRecord;
         at = next;
     }

@@ -140,6 +140,10 @@ TEST_F(ImportTest, ALargeFileReadsTheSameWhereverItsPiecesEnd)
         {"WithBom", "\xEF\xBB\xBF", japanese, QStringLiteral("最後,\"a,b\",,,,,x\r\n").toUtf8(),
          {QStringLiteral("最後"), "a,b", "", "", "", "", "x"}},
         {"AsciiWithoutBom", "", "abc,def,,,,,\r\n", "last,\"q\"\"\",,,,,\n", {"last", "q\"", "", "", "", "", ""}},
+        // One line of ten megabytes: libcsv takes it in parts.
+        {"OneLongQuotedLine", "\xEF\xBB\xBF", japanese,
+         "\"" + QStringLiteral("長い,\"\"値").repeated(1 << 20).toUtf8() + "\",,,,,,end\r\n",
+         {QStringLiteral("長い,\"値").repeated(1 << 20), "", "", "", "", "", "end"}},
         // Read as code page 932 instead, as a small file would be.
         {"NotUtf8AtTheEnd", "\xEF\xBB\xBF", japanese, "\x82\xA0,,,,,,\r\n",
          {QStringLiteral("あ"), "", "", "", "", "", ""}},
