@@ -97,28 +97,6 @@ void BookSave(benchmark::State &state, const Shape &shape)
     }
 }
 
-// One pass of glibc's iconv over bytes, into UTF-16 or out of it, skipping a
-// byte it cannot take: the reference the targets were set against, kept
-// apart from the program's own (faster) table conversion.
-QByteArray IconvPass(const char *to, const char *from, const QByteArray &bytes, qsizetype room)
-{
-    iconv_t cd = iconv_open(to, from);
-    QByteArray out(room, Qt::Uninitialized);
-    char *in = const_cast<char *>(bytes.data());
-    size_t inLeft = static_cast<size_t>(bytes.size());
-    char *put = out.data();
-    size_t putLeft = static_cast<size_t>(out.size());
-    while (inLeft > 0 && iconv(cd, &in, &inLeft, &put, &putLeft) == static_cast<size_t>(-1)) {
-        if (errno != EILSEQ && errno != EINVAL)
-            break;
-        ++in;
-        --inLeft;
-    }
-    iconv_close(cd);
-    out.truncate(put - out.data());
-    return out;
-}
-
 // The same bytes with nothing but the unavoidable work, and the same syncs as
 // a crash-safe save: each file's data, one small record, and the folders.
 void Floor(benchmark::State &state, const Shape &shape)

@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <iconv.h>
+
 namespace orinote::bench {
 
 QStringList SampleColumn(int column, int rows)
@@ -33,6 +36,26 @@ qint64 WriteSampleBook(const QDir &dir, const ColumnTable &columns, int rows)
             file.write(EncodeColumn(values));
     }
     return utf16Bytes;
+}
+
+// Kept apart from the program's own (faster) table conversion.
+QByteArray IconvPass(const char *to, const char *from, const QByteArray &bytes, qsizetype room)
+{
+    iconv_t cd = iconv_open(to, from);
+    QByteArray out(room, Qt::Uninitialized);
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char *put = out.data();
+    size_t putLeft = static_cast<size_t>(out.size());
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &put, &putLeft) == static_cast<size_t>(-1)) {
+        if (errno != EILSEQ && errno != EINVAL)
+            break;
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    out.truncate(put - out.data());
+    return out;
 }
 
 }  // namespace orinote::bench

@@ -16,4 +16,9 @@ QStringList SampleColumn(int column, int rows);
 // Returns the book's text size in UTF-16 bytes.
 qint64 WriteSampleBook(const QDir &dir, const ColumnTable &columns, int rows);
 
+// One pass of glibc's iconv over bytes, into UTF-16 or out of it, skipping a
+// byte it cannot take, into room bytes at most: the reference the targets
+// are set against.
+QByteArray IconvPass(const char *to, const char *from, const QByteArray &bytes, qsizetype room);
+
 }  // namespace orinote::bench

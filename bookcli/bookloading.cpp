@@ -2,6 +2,7 @@
 
 #include "bookfiles.h"
 #include "committedfiles.h"
+#include "memoryfit.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,10 +14,21 @@
 namespace orinote::bookcli {
 namespace {
 
+QString TooLargeProblem(const QString &fileName, qint64 bytes)
+{
+    return QStringLiteral("「%1」（%2）は大きすぎて読み込めません。このコンピューターで使えるメモリーに収まりません。")
+        .arg(fileName, SizeText(bytes));
+}
+
 // What a finished load or read left in the book.
 LoadedBook Judge(const Book &book, const LoadOutcome &outcome)
 {
     LoadedBook loaded;
+    if (outcome.tooLarge) {
+        loaded.state = BookState::Unreadable;
+        loaded.problems << TooLargeProblem(outcome.tooLarge->fileName, outcome.tooLarge->bytes);
+        return loaded;
+    }
     if (outcome.unrecovered) {
         loaded.state = BookState::Unreadable;
         loaded.problems << QStringLiteral("やりかけの保存を片付けられません (「%1」: %2)。")
@@ -85,6 +97,14 @@ QStringList WatchedPaths(const Book &book, const CommittedFiles &committed)
 LoadedBook ReadAt(Book &book, const std::vector<QString> &paths)
 {
     LoadedBook loaded;
+    QStringList existing;
+    for (const QString &path : paths)
+        existing << path;
+    if (const MemoryFit fit = CheckMemoryFit(existing); fit.tooLarge) {
+        loaded.state = BookState::Unreadable;
+        loaded.problems << TooLargeProblem(book.column(*fit.tooLarge).fileName, fit.tooLargeBytes);
+        return loaded;
+    }
     std::vector<bool> present(paths.size(), false);
     for (int k = 0; k < book.columnCount(); ++k) {
         book.model(k)->clear();

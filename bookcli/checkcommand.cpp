@@ -5,9 +5,12 @@
 #include "cp932.h"
 #include "folderinuse.h"
 #include "folderlock.h"
+#include "memoryfit.h"
+#include "sysfile.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -21,7 +24,49 @@ struct FileCheck {
     bool exists = false;
     ReadStatus status = ReadStatus::NotOpened;
     qsizetype rows = 0;
+    ColumnSize size;  // what a load would take
+    qint64 bytes = 0;
     std::vector<std::pair<qsizetype, QString>> unreadableLines;  // line number, its text
+};
+
+// Counts a file's lines and notes those with bytes the code page cannot
+// read, keeping only the start of each line: a check holds no file's text.
+class LineChecker : public ColumnSink {
+public:
+    explicit LineChecker(FileCheck &check) : check_(check) {}
+
+    void piece(QStringView units) override
+    {
+        keptByte_ = keptByte_ || HoldsKeptByte(units);
+        if (head_.size() < kHeadUnits)
+            head_.append(units.first(std::min(units.size(), kHeadUnits - head_.size())));
+        valueUnits_ += units.size();
+    }
+
+    void endValue(QStringView marks) override
+    {
+        ++check_.rows;
+        ++check_.size.values;
+        check_.size.units += valueUnits_ == 0 ? 0 : valueUnits_ + marks.size();
+        if (keptByte_) {
+            // Each character shown takes at most two units.
+            const QString visible = VisibleText(head_);
+            QString shown = visible.left(kShownUnits);
+            if (visible.size() > kShownUnits)
+                shown += QStringLiteral("…");
+            check_.unreadableLines.emplace_back(check_.rows, shown);
+        }
+        head_.truncate(0);
+        valueUnits_ = 0;
+        keptByte_ = false;
+    }
+
+private:
+    static constexpr qsizetype kHeadUnits = 2 * kShownUnits + 2;
+    FileCheck &check_;
+    QString head_;
+    qsizetype valueUnits_ = 0;
+    bool keptByte_ = false;
 };
 
 FileCheck CheckFile(const QDir &dir, const QString &name)
@@ -31,18 +76,9 @@ FileCheck CheckFile(const QDir &dir, const QString &name)
     check.exists = QFileInfo::exists(dir.filePath(name));
     if (!check.exists)
         return check;
-    check.status = ReadColumnFile(
-        dir.filePath(name), [](ColumnSize) {},
-        [&check](QStringView value) {
-            ++check.rows;
-            if (HoldsKeptByte(value)) {
-                const QString visible = VisibleText(value);
-                QString shown = visible.left(kShownUnits);
-                if (visible.size() > kShownUnits)
-                    shown += QStringLiteral("…");
-                check.unreadableLines.emplace_back(check.rows, shown);
-            }
-        });
+    check.bytes = QFileInfo(dir.filePath(name)).size();
+    LineChecker checker(check);
+    check.status = ReadColumnValues(dir.filePath(name), checker);
     return check;
 }
 
@@ -113,6 +149,18 @@ bool CheckBook(const BookDescription &book, const QDir &dir, const Console &cons
             problems << QStringLiteral("「%1」に読めないバイトのある行が %2 行あります。")
                             .arg(file.name)
                             .arg(file.unreadableLines.size());
+    }
+
+    // Checked a piece at a time, a book can be larger than a load can take.
+    qint64 need = 0;
+    for (const FileCheck &file : files)
+        need += MemoryFor(file.size);
+    const qint64 available = sys::AvailableMemory();
+    if (available >= 0 && need > available) {
+        const auto largest = std::max_element(files.begin(), files.end(),
+                                              [](const FileCheck &a, const FileCheck &b) { return a.bytes < b.bytes; });
+        problems << QStringLiteral("「%1」（%2）は大きすぎて読み込めません。このコンピューターで使えるメモリーに収まりません。")
+                        .arg(largest->name, SizeText(largest->bytes));
     }
 
     if (unfinished)

@@ -124,15 +124,22 @@ void ReadPlainLine(const char *begin, const char *end, const char *next, Reading
 
 }  // namespace
 
-CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor)
+CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor, const std::function<void(const char *)> &consumed)
 {
+    constexpr qsizetype kConsumedEvery = 4 << 20;
     Reading reading(visitor);
     Parser parser;
     const char *at = utf8.data();
     const char *const end = at + utf8.size();
     // True while libcsv is inside a record: a quoted field may run over lines.
     bool inLibcsv = false;
+    const char *told = at;
     while (at < end && !reading.stopped) {
+        // libcsv keeps its own copy of a field it has not finished.
+        if (consumed && at - told >= kConsumedEvery) {
+            consumed(at);
+            told = at;
+        }
         const char *lineEnd = at;
         bool quoted = false;
         for (; lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r'; ++lineEnd)
@@ -147,8 +154,17 @@ CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor)
         // libcsv reports the end of a record, or a blank line, only at the
         // line's end: after one, it stands between records again.
         reading.endedRecord = false;
-        if (!parser.parse(QByteArrayView(at, next - at), reading))
-            return {CsvOutcome::Malformed, reading.row};
+        // A long line goes in parts, each given up once libcsv has it.
+        for (const char *part = at; part < next;) {
+            const char *partEnd = next - part > kConsumedEvery ? part + kConsumedEvery : next;
+            if (!parser.parse(QByteArrayView(part, partEnd - part), reading))
+                return {CsvOutcome::Malformed, reading.row};
+            if (consumed && partEnd != next) {
+                consumed(partEnd);
+                told = partEnd;
+            }
+            part = partEnd;
+        }
         inLibcsv = !reading.endedRecord;
         at = next;
     }

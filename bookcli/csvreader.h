@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <functional>
+
 namespace orinote::bookcli {
 
 // What a CSV reader hands over, in file order. Row counts every record and
@@ -26,6 +28,9 @@ struct CsvRead {
 // Reads RFC 4180 CSV from valid UTF-8 (libcsv, strict): records end in CR LF,
 // LF or CR; a quoted field may hold any of them; spaces around a field are
 // part of it. Blank lines are skipped but counted.
-CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor);
+// Every few megabytes, consumed is told where the bytes still to be read
+// begin: none before that point is looked at again.
+CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor,
+                const std::function<void(const char *)> &consumed = {});
 
 }  // namespace orinote::bookcli

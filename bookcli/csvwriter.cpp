@@ -35,6 +35,42 @@ void AppendCsvField(QString &out, QStringView value)
     out.append(u'"');
 }
 
+namespace {
+
+// A field, a slice at a time when it is long, so that a huge value never
+// piles up whole in what is still to be written.
+bool WriteCsvField(TextSink &sink, QStringView value)
+{
+    constexpr qsizetype kSlice = 1 << 16;
+    QString &out = sink.text();
+    if (value.size() <= kSlice) {
+        AppendCsvField(out, value);
+        return true;
+    }
+    const bool quoted = NeedsQuotes(value);
+    if (quoted)
+        out.append(u'"');
+    for (qsizetype at = 0; at < value.size(); at += kSlice) {
+        const QStringView slice = value.sliced(at, std::min(kSlice, value.size() - at));
+        if (!quoted) {
+            out.append(slice);
+        } else {
+            for (const QChar c : slice) {
+                if (c == u'"')
+                    out.append(u'"');
+                out.append(c);
+            }
+        }
+        if (!sink.flushIfLarge())
+            return false;
+    }
+    if (quoted)
+        out.append(u'"');
+    return true;
+}
+
+}  // namespace
+
 bool WriteCsv(const Book &book, TextSink &sink)
 {
     QString &out = sink.text();
@@ -50,7 +86,8 @@ bool WriteCsv(const Book &book, TextSink &sink)
         for (int k = 0; k < book.columnCount(); ++k) {
             if (k > 0)
                 out.append(u',');
-            AppendCsvField(out, ShownCell(book, row, k, shown));
+            if (!WriteCsvField(sink, ShownCell(book, row, k, shown)))
+                return false;
         }
         out.append(u"\r\n");
         if (!sink.flushIfLarge())

@@ -15,20 +15,22 @@ int RunImport(const Options &options, const Console &console)
 {
     const BookDescription &description = *options.books.front();
     const QString inputName = ImportInputName(options.inputFile);
-    QByteArray bytes;
-    if (const int error = ReadImportInput(options.inputFile, bytes)) {
-        console.complain(QStringLiteral("「%1」を読めません: %2").arg(inputName, FileReason(error)));
-        return kFailure;
+    // The file's text is let go once its rows are read, before the book is.
+    std::variant<ImportRows, ImportRefusal> read;
+    {
+        DecodedInput input;
+        if (const int error = ReadImportText(options.inputFile, options.importEncoding, input)) {
+            console.complain(QStringLiteral("「%1」を読めません: %2").arg(inputName, FileReason(error)));
+            return kFailure;
+        }
+        if (input.eitherFits) {
+            const InputEncoding other = input.used == InputEncoding::Cp932 ? InputEncoding::Utf8 : InputEncoding::Cp932;
+            console.complain(QStringLiteral("「%1」は UTF-8 としてもコードページ 932 としても読めるので、日本語として"
+                                            "自然な%2 として読みました。違うときは --encoding %3 を付けてください。")
+                                 .arg(inputName, EncodingName(input.used), EncodingOption(other)));
+        }
+        read = ReadImportRows(input, inputName, description);
     }
-
-    const DecodedInput input = DecodeInput(std::move(bytes), options.importEncoding);
-    if (input.eitherFits) {
-        const InputEncoding other = input.used == InputEncoding::Cp932 ? InputEncoding::Utf8 : InputEncoding::Cp932;
-        console.complain(QStringLiteral("「%1」は UTF-8 としてもコードページ 932 としても読めるので、日本語として"
-                                        "自然な%2 として読みました。違うときは --encoding %3 を付けてください。")
-                             .arg(inputName, EncodingName(input.used), EncodingOption(other)));
-    }
-    auto read = ReadImportRows(input, inputName, description);
     if (const auto *refusal = std::get_if<ImportRefusal>(&read)) {
         console.complain(refusal->message);
         return kFailure;

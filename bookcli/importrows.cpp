@@ -56,10 +56,13 @@ public:
         // As many rows as lines is enough, and rarely too many; a column's text
         // rarely needs more units than its share of the bytes.
         const QByteArrayView text = input.utf8;
-        qsizetype lines = 1;
-        for (const char *at = text.data(), *end = at + text.size();
-             (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)))); ++at)
-            ++lines;
+        qsizetype lines = input.lines;
+        if (lines < 0) {
+            lines = 1;
+            for (const char *at = text.data(), *end = at + text.size();
+                 (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)))); ++at)
+                ++lines;
+        }
         for (ColumnModel::Builder &column : columns_)
             column.reserve(lines, text.size() / static_cast<qsizetype>(columns_.size()));
     }
@@ -193,7 +196,10 @@ std::variant<ImportRows, ImportRefusal> ReadImportRows(const DecodedInput &input
                                                        const BookDescription &book)
 {
     RowCollector collector(fileName, book, input);
-    const CsvRead read = ReadCsv(input.utf8, collector);
+    const CsvRead read = ReadCsv(input.utf8, collector, [&input](const char *upTo) {
+        if (input.mapped)
+            input.mapped->dropBefore(upTo);
+    });
     if (read.outcome == CsvOutcome::Malformed) {
         return ImportRefusal{QStringLiteral("「%1」の %2 行目: CSV として読めません。引用符 \" の対応を確かめてください。%3")
                                  .arg(fileName)

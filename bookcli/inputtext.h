@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include "sysfile.h"
+
+#include <memory>
+
 namespace orinote::bookcli {
 
 enum class InputEncoding { Auto, Utf8, Cp932 };
@@ -12,6 +16,10 @@ struct DecodedInput {
     InputEncoding used;     // Utf8 or Cp932
     bool hadInvalidBytes;   // bytes the encoding cannot read became U+FFFD
     bool eitherFits = false;  // Auto chose between two readings that differ
+    // A file read in place: utf8 lies in it, and what has been parsed can be
+    // given back. Its lines are counted on the way; -1 when not counted.
+    std::shared_ptr<sys::MappedFile> mapped;
+    qsizetype lines = -1;
 };
 
 // Auto takes UTF-8 when the file starts with a byte-order mark, and otherwise

@@ -43,6 +43,32 @@ void AppendJsonString(QString &out, QStringView value)
     out.append(u'"');
 }
 
+namespace {
+
+// A string, a slice at a time when it is long, so that a huge value never
+// piles up whole in what is still to be written.
+bool WriteJsonString(TextSink &sink, QStringView value)
+{
+    constexpr qsizetype kSlice = 1 << 16;
+    QString &out = sink.text();
+    if (value.size() <= kSlice) {
+        AppendJsonString(out, value);
+        return true;
+    }
+    out.append(u'"');
+    for (qsizetype at = 0; at < value.size(); at += kSlice) {
+        QString slice;
+        AppendJsonString(slice, value.sliced(at, std::min(kSlice, value.size() - at)));
+        out.append(QStringView(slice).sliced(1, slice.size() - 2));
+        if (!sink.flushIfLarge())
+            return false;
+    }
+    out.append(u'"');
+    return true;
+}
+
+}  // namespace
+
 bool WriteJson(const Book &book, TextSink &sink)
 {
     // Each key with its indent and colon, made once.
@@ -61,7 +87,8 @@ bool WriteJson(const Book &book, TextSink &sink)
         out.append(row == 0 ? u"    {\n" : u",\n    {\n");
         for (int k = 0; k < book.columnCount(); ++k) {
             out.append(keys[k]);
-            AppendJsonString(out, ShownCell(book, row, k, shown));
+            if (!WriteJsonString(sink, ShownCell(book, row, k, shown)))
+                return false;
             out.append(k + 1 < book.columnCount() ? u",\n" : u"\n");
         }
         out.append(u"    }");

@@ -31,8 +31,11 @@ bool TextSink::flush()
         if (!WriteAll(device_, QByteArrayLiteral("\xEF\xBB\xBF")))
             return false;
     }
-    const QByteArray bytes = encoding_ == TextEncoding::Cp932 ? EncodeCp932(pending_) : pending_.toUtf8();
-    pending_.truncate(0);  // keeps its room, unlike clear()
+    // A character is never cut in two: a last high surrogate goes with the next piece.
+    const bool cut = !pending_.isEmpty() && pending_.back().isHighSurrogate();
+    const QStringView whole = QStringView(pending_).chopped(cut ? 1 : 0);
+    const QByteArray bytes = encoding_ == TextEncoding::Cp932 ? EncodeCp932(whole) : whole.toUtf8();
+    pending_.remove(0, whole.size());  // keeps its room, unlike clear()
     return WriteAll(device_, bytes);
 }
 

@@ -19,8 +19,8 @@ public:
 
     QString &text() { return pending_; }
 
-    // Writes what has piled up once it is large; call between whole records,
-    // so that no character is ever cut in two.
+    // Writes what has piled up once it is large. It may be called anywhere,
+    // inside a value too: a last high surrogate waits for its pair.
     bool flushIfLarge();
     bool flush();
 

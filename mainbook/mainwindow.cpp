@@ -266,7 +266,11 @@ void MainWindow::setStepHook(StepHook hook)
 
 void MainWindow::load()
 {
-    job_->load([this] { enableBookButtons(); });
+    job_->load([this](const LoadOutcome &outcome) {
+        enableBookButtons();
+        if (outcome.tooLarge)
+            messages_.tooLarge(this, *outcome.tooLarge);
+    });
 }
 
 void MainWindow::enableBookButtons()

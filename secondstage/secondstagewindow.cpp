@@ -226,7 +226,11 @@ void SecondStageWindow::tick()
 
 void SecondStageWindow::load()
 {
-    job_->load([this] { enableBookButtons(); });
+    job_->load([this](const LoadOutcome &outcome) {
+        enableBookButtons();
+        if (outcome.tooLarge)
+            seams_.messages.tooLarge(this, *outcome.tooLarge);
+    });
 }
 
 void SecondStageWindow::enableBookButtons()

@@ -1,6 +1,7 @@
 #include "book.h"
 
 #include "cp932.h"
+#include "memoryfit.h"
 
 #include <QFileInfo>
 
@@ -21,34 +22,64 @@ QString Book::filePath(int index) const
 
 namespace {
 
-// Reads one column file into values; progress gets its bytes, share by share
-// as the values come, and a stop makes the rest of the values ignored.
-ReadStatus ReadInto(const QString &path, std::optional<ColumnModel::Builder> &values,
-                    BookProgress *progress)
+// Appends each value to a column being built; progress gets the file's bytes,
+// share by share as the values come, and a stop makes the rest ignored.
+class BuilderSink : public ColumnSink {
+public:
+    BuilderSink(ColumnModel::Builder &values, BookProgress *progress, qint64 bytes, qsizetype expected)
+        : values_(values), progress_(progress), bytes_(bytes), expected_(expected)
+    {
+    }
+    void piece(QStringView units) override
+    {
+        if (!stopped_)
+            values_.appendPiece(units);
+    }
+    void endValue(QStringView marks) override
+    {
+        if (stopped_)
+            return;
+        values_.appendPiece(marks);
+        values_.endValue();
+        if (progress_ && ++handed_ % 4096 == 0) {
+            stopped_ = progress_->shouldStop();
+            const qint64 share = expected_ > 0 ? bytes_ * handed_ / expected_ : 0;
+            progress_->advance(share - reported_);
+            reported_ = share;
+        }
+    }
+    void finish()
+    {
+        if (progress_)
+            progress_->advance(bytes_ - reported_);
+    }
+
+private:
+    ColumnModel::Builder &values_;
+    BookProgress *const progress_;
+    const qint64 bytes_;
+    const qsizetype expected_;
+    qsizetype handed_ = 0;
+    qint64 reported_ = 0;
+    bool stopped_ = false;
+};
+
+// Reads one column file, counted before (size: empty when it could not be
+// opened), into values, which take exactly the room they need.
+ReadStatus ReadInto(const QString &path, const std::optional<ColumnSize> &size,
+                    std::optional<ColumnModel::Builder> &values, BookProgress *progress)
 {
-    const qint64 bytes = progress ? QFileInfo(path).size() : 0;
-    qsizetype expected = 0;
-    qsizetype handed = 0;
-    qint64 reported = 0;
+    if (!size) {
+        // Still a step: the column is dealt with.
+        if (progress)
+            progress->advance(0);
+        return ReadStatus::NotOpened;
+    }
     ColumnModel::Builder read;
-    const ReadStatus status = ReadColumnFile(
-        path,
-        [&](ColumnSize size) {
-            expected = size.values;
-            read.reserve(size.values, size.units);
-        },
-        [&](QStringView value) {
-            if (progress && progress->shouldStop())
-                return;
-            read.append(value);
-            if (progress && ++handed % 4096 == 0 && expected > 0) {
-                const qint64 share = bytes * handed / expected;
-                progress->advance(share - reported);
-                reported = share;
-            }
-        });
-    if (progress)
-        progress->advance(bytes - reported);
+    read.reserve(size->values, size->units);
+    BuilderSink sink(read, progress, progress ? QFileInfo(path).size() : 0, size->values);
+    const ReadStatus status = ReadColumnValues(path, sink);
+    sink.finish();
     if (status != ReadStatus::NotOpened)
         values = std::move(read);
     return status;
@@ -80,7 +111,7 @@ LoadOutcome Book::readFiles()
 ReadStatus Book::readColumn(int index, const QString &path)
 {
     std::optional<ColumnModel::Builder> values;
-    const ReadStatus status = ReadInto(path, values, nullptr);
+    const ReadStatus status = ReadInto(path, MeasureColumnFile(path), values, nullptr);
     if (values)
         model(index)->assign(std::move(*values));
     return status;
@@ -97,13 +128,24 @@ LoadedBook Book::read(bool recover, BookProgress *progress) const
             return loaded;
         }
     }
-    if (progress) {
-        for (int k = 0; k < columnCount(); ++k)
-            progress->addToTotal(QFileInfo(filePath(k)).size());
-    }
     LoadOutcome &outcome = loaded.outcome;
+    QStringList paths;
+    for (int k = 0; k < columnCount(); ++k)
+        paths << filePath(k);
+    // Nothing is read when the files would not fit.
+    const MemoryFit fit = CheckMemoryFit(paths);
+    if (fit.tooLarge) {
+        outcome.stoppedBy = ReadStatus::NotOpened;
+        outcome.tooLarge = TooLargeFile{column(*fit.tooLarge).fileName, fit.tooLargeBytes};
+        return loaded;
+    }
+    if (progress) {
+        for (const QString &path : std::as_const(paths))
+            progress->addToTotal(QFileInfo(path).size());
+    }
     for (int k = 0; k < columnCount(); ++k) {
-        const ReadStatus status = ReadInto(filePath(k), loaded.columns[static_cast<size_t>(k)], progress);
+        const ReadStatus status =
+            ReadInto(paths[k], fit.sizes[static_cast<size_t>(k)], loaded.columns[static_cast<size_t>(k)], progress);
         if (progress && progress->shouldStop()) {
             loaded.stopped = true;
             loaded.columns.clear();

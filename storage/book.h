@@ -15,11 +15,19 @@
 
 namespace orinote {
 
-// How far a load got. Windows stay silent either way; tests and tools look.
+// A column file that would not fit in memory.
+struct TooLargeFile {
+    QString fileName;
+    qint64 bytes = 0;
+};
+
+// How far a load got. Windows say only when a file was too large to read;
+// tests and tools look at the rest.
 struct LoadOutcome {
     int columnsRead = 0;  // columns whose file was opened
     ReadStatus stoppedBy = ReadStatus::Complete;
     std::optional<FileError> unrecovered;  // an unfinished save blocked the load
+    std::optional<TooLargeFile> tooLarge;  // nothing was read: the files would not fit
 };
 
 // A load read apart from the lists, so that it can run on another thread and
@@ -53,7 +61,8 @@ public:
     // a program holding the folder's lock may call them.
 
     // Column by column until a file cannot be opened or fails to read; a column
-    // is replaced only once its file is open.
+    // is replaced only once its file is open. Files that would not fit in
+    // memory are not read at all.
     LoadOutcome load();
     // The same reading without the recovery, for a reader that does not hold
     // the folder and so must not write.

@@ -136,43 +136,44 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         const size_t i = static_cast<size_t>(k);
         current[i] = ColumnDestination(columnPath(k));
         const bool changing = Contains(change.replace, k) || Contains(change.remove, k);
-        // What is there now is read once: for the version's manifest, and to
-        // leave alone a file whose bytes would not change.
-        QByteArray old;
+        // The new bytes first, so that what is there now is read once, a
+        // piece at a time: for the version's manifest, and to leave alone a
+        // file whose bytes would not change.
+        const bool replacing = Contains(change.replace, k);
+        QByteArray bytes;
+        if (replacing) {
+            if (progress_ && progress_->shouldStop())
+                return failed(columnPath(k), ECANCELED);
+            if (const int got = change.bytesOf(k, bytes))
+                return failed(columnPath(k), got);
+        }
+        bool same = false;
         sys::File file;
         sys::FileStatus status;
         int e = sys::OpenRegular(current[i], file);
         if (e == 0)
-            e = sys::ReadAll(file, old);
+            e = SummarizeFile(file, manifest.files[i], bytes, &same);
         if (e == 0)
             e = sys::Status(current[i], status);
         file = sys::File();
         if (e == 0) {
-            manifest.files[i] = Summarize(old);
             newest = std::max(newest, status.modified);
-        } else if (e != ENOENT && changing) {
-            return failed(columnPath(k), e);
+        } else {
+            manifest.files[i] = FileSummary();
+            if (e != ENOENT && changing)
+                return failed(columnPath(k), e);
         }
         if (Contains(change.remove, k) && manifest.files[i].present)
             record.remove.push_back(k);
-        if (!Contains(change.replace, k))
+        if (progress_ && replacing)
+            progress_->advance(bytes.size());
+        if (!replacing || (manifest.files[i].present && same))
             continue;
-        if (progress_ && progress_->shouldStop())
-            return failed(columnPath(k), ECANCELED);
-        QByteArray bytes;
-        if (const int got = change.bytesOf(k, bytes))
-            return failed(columnPath(k), got);
-        const qint64 size = bytes.size();
-        if (!manifest.files[i].present || bytes != old) {
-            old = QByteArray();
-            const QString staged = NewVersionPath(current[i]);
-            if (const int put = steps_.writeSynced(staged, modes[i], bytes, SaveStep::CreateNew))
-                return failed(columnPath(k), put);
-            newFolders.insert(FolderOf(staged));
-            record.replace.push_back(k);
-        }
-        if (progress_)
-            progress_->advance(size);
+        const QString staged = NewVersionPath(current[i]);
+        if (const int put = steps_.writeSynced(staged, modes[i], bytes, SaveStep::CreateNew))
+            return failed(columnPath(k), put);
+        newFolders.insert(FolderOf(staged));
+        record.replace.push_back(k);
     }
     if (record.replace.empty() && record.remove.empty())
         return std::nullopt;
@@ -368,7 +369,7 @@ std::optional<FileError> BookFiles::restore(int number, int *restored) const
             change.remove.push_back(k);
     }
     const KeptVersion version = *chosen;
-    change.bytesOf = [&](int k, QByteArray &bytes) { return store.readChecked(version, k, bytes); };
+    change.bytesOf = [&](int k, QByteArray &bytes) { return store.readChecked(version, k, &bytes); };
     if (auto error = commit(change))
         return error;
     if (restored)

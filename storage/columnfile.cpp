@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace orinote {
@@ -19,23 +20,20 @@ namespace {
 // A lambda rather than a function, so that the searches inline it.
 constexpr auto IsLineBreak = [](char16_t c) { return c == u'\r' || c == u'\n'; };
 
-void AppendOnOneLine(QString &out, QStringView value)
+// Encodes value, each line break in it (CR LF, a lone CR or a lone LF) as
+// one space, a stretch between them at a time, so that even a huge value is
+// never copied whole on its way to bytes.
+void AppendOnOneLine(QByteArray &out, QStringView value)
 {
-    if (std::none_of(value.utf16(), value.utf16() + value.size(), IsLineBreak)) {
-        out.append(value);
-        return;
-    }
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == u'\r') {
-            if (i + 1 < value.size() && value[i + 1] == u'\n')
-                ++i;
-            out.append(u' ');
-        } else if (c == u'\n') {
-            out.append(u' ');
-        } else {
-            out.append(c);
-        }
+    const char16_t *at = value.utf16();
+    const char16_t *const end = at + value.size();
+    for (;;) {
+        const char16_t *lineBreak = std::find_if(at, end, IsLineBreak);
+        AppendCp932(out, QStringView(at, lineBreak));
+        if (lineBreak == end)
+            return;
+        AppendCp932(out, u" ");
+        at = lineBreak + (*lineBreak == u'\r' && lineBreak + 1 < end && lineBreak[1] == u'\n' ? 2 : 1);
     }
 }
 
@@ -63,6 +61,8 @@ unsigned TakeMarks(QStringView &value)
     return marks;
 }
 
+// Each value is encoded where it stands, so that a column's text is never
+// held a second time in UTF-16 on the way to its bytes.
 template <typename Values>
 QByteArray EncodeValues(const Values &values, qsizetype rowCount)
 {
@@ -70,8 +70,8 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
     qsizetype units = 0;
     for (qsizetype i = 0; i < rowCount && i < available; ++i)
         units += QStringView(values.at(i)).size();
-    QString text;
-    text.reserve(units + rowCount * 4);
+    QByteArray bytes;
+    bytes.reserve(units + rowCount * 4);
     bool afterLoneCr = false;
     for (qsizetype i = 0; i < rowCount; ++i) {
         QStringView value = i < available ? QStringView(values.at(i)) : QStringView();
@@ -79,10 +79,10 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
         const bool open = !(marks & Bit(LineMark::NoOpeningQuote));
         const bool close = !(marks & Bit(LineMark::NoClosingQuote));
         if (open)
-            text.append(u'"');
-        AppendOnOneLine(text, value);
+            AppendCp932(bytes, u"\"");
+        AppendOnOneLine(bytes, value);
         if (close)
-            text.append(u'"');
+            AppendCp932(bytes, u"\"");
         // Marks that no read line carries must not lose a line: an empty line
         // always gets a line end, and an LF never joins the lone CR before it.
         const bool empty = !open && !close && value.isEmpty();
@@ -96,88 +96,173 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
         } else if (marks & Bit(LineMark::EndsWithCr)) {
             lineEnd = u"\r";
         }
-        text.append(lineEnd);
+        AppendCp932(bytes, lineEnd);
         afterLoneCr = lineEnd == u"\r";
     }
-    return EncodeCp932(text);
+    return bytes;
 }
 
-// One line of a decoded file, its line end included, as the value it holds
-// and the marks that tell how the line differs from a written one.
-struct Line {
-    QStringView value;
-    unsigned marks = 0;
+// Splits a column file's bytes into lines and hands each line's value to a
+// sink, decoded a piece at a time. A line ends at CR LF, a lone LF or a lone
+// CR. 0x0D, 0x0A and 0x22 never occur inside a two-byte character, and the
+// decoder reads them as themselves wherever they stand, so lines and quotes
+// are found in the bytes before decoding.
+class LineSplitter {
+public:
+    explicit LineSplitter(ColumnSink &sink) : sink_(sink) {}
 
-    explicit Line(QStringView line)
+    // Takes the next bytes of the file, last when no more follow. Returns how
+    // many bytes at the end it could not use yet (at most three); they must
+    // come again at the start of the next call.
+    qsizetype feed(const char *data, qsizetype size, bool last)
     {
-        if (line.endsWith(u"\r\n")) {
-            line.chop(2);
-        } else if (line.endsWith(u'\n')) {
-            marks |= Bit(LineMark::EndsWithLf);
-            line.chop(1);
-        } else if (line.endsWith(u'\r')) {
-            marks |= Bit(LineMark::EndsWithCr);
-            line.chop(1);
-        } else {
-            marks |= Bit(LineMark::EndsWithNothing);
+        const char *p = data;
+        const char *const end = data + size;
+        while (p < end) {
+            if (!inLine_) {
+                inLine_ = true;
+                opened_ = *p == '"';
+                if (opened_)
+                    ++p;
+                continue;
+            }
+            const char *q = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
+            if (q == end && last) {
+                finishLine(p, q, Bit(LineMark::EndsWithNothing));
+                return 0;
+            }
+            // A line not yet ended, or a CR whose LF may be in the next bytes:
+            // decode what cannot change, and leave the rest.
+            if (q == end || (*q == '\r' && q + 1 == end && !last))
+                return end - decodeOpenPart(p, q);
+            unsigned lineEnd = 0;
+            const char *next = q + 1;
+            if (*q == '\n')
+                lineEnd = Bit(LineMark::EndsWithLf);
+            else if (next < end && *next == '\n')
+                ++next;
+            else
+                lineEnd = Bit(LineMark::EndsWithCr);
+            finishLine(p, q, lineEnd);
+            p = next;
         }
-        if (!line.startsWith(u'"')) {
+        if (last && inLine_)
+            finishLine(end, end, Bit(LineMark::EndsWithNothing));
+        return 0;
+    }
+
+private:
+    // Room for the decoded form of the largest piece handed to decode().
+    static constexpr qsizetype kMostBytes = 1 << 16;
+
+    // Decodes content and hands it to the sink; returns where it stopped.
+    const char *decode(const char *begin, const char *end, bool final)
+    {
+        if (units_.isEmpty())
+            units_.resize(2 * kMostBytes);
+        while (begin < end) {
+            const qsizetype size = std::min<qsizetype>(end - begin, kMostBytes);
+            const bool lastPiece = begin + size == end;
+            qsizetype taken = 0;
+            char16_t *out = reinterpret_cast<char16_t *>(units_.data());
+            const qsizetype written = DecodeCp932Piece(QByteArrayView(begin, size), final && lastPiece, out, &taken);
+            if (written > 0)
+                sink_.piece(QStringView(out, written));
+            begin += taken;
+            if (lastPiece)
+                break;
+        }
+        return begin;
+    }
+
+    // The bytes of a line whose end is still to come: all but a last quote,
+    // which may close the value, and a last byte that may start a character.
+    const char *decodeOpenPart(const char *begin, const char *end)
+    {
+        const char *stop = end > begin && end[-1] == '"' ? end - 1 : end;
+        return decode(begin, stop, false);
+    }
+
+    void finishLine(const char *begin, const char *end, unsigned marks)
+    {
+        const bool closed = opened_ && end > begin && end[-1] == '"';
+        decode(begin, closed ? end - 1 : end, true);
+        if (!opened_)
             marks |= Bit(LineMark::NoOpeningQuote) | Bit(LineMark::NoClosingQuote);
-        } else if (line.size() >= 2 && line.back() == u'"') {
-            line = line.sliced(1, line.size() - 2);
-        } else {
+        else if (!closed)
             marks |= Bit(LineMark::NoClosingQuote);
-            line = line.sliced(1);
-        }
-        value = line;
-    }
-
-    qsizetype units() const { return value.size() + 2 * std::popcount(marks); }
-};
-
-// The lines of a decoded column file, each with its line end, as views into
-// text. A line ends at CR LF, a lone LF or a lone CR. 0x0D, 0x0A and 0x22
-// never occur inside a two-byte character, and the decoder reads them as
-// themselves wherever they stand, so the lines can be split after decoding.
-std::vector<QStringView> LinesOf(QStringView text)
-{
-    std::vector<QStringView> lines;
-    const char16_t *const end = text.utf16() + text.size();
-    const char16_t *start = text.utf16();
-    while (start < end) {
-        const char16_t *stop = std::find_if(start, end, IsLineBreak);
-        if (stop < end)
-            stop += *stop == u'\r' && stop + 1 < end && stop[1] == u'\n' ? 2 : 1;
-        lines.emplace_back(start, stop);
-        start = stop;
-    }
-    return lines;
-}
-
-// Hands each line's value to onValue; a marked value lives in one scratch
-// text that the next value reuses.
-template <typename OnValue>
-void ForEachValue(const std::vector<QStringView> &lines, OnValue &&onValue)
-{
-    QString marked;
-    for (const QStringView text : lines) {
-        const Line line(text);
-        if (line.marks == 0) {
-            onValue(line.value);
-            continue;
-        }
-        marked.truncate(0);
-        marked.append(line.value);
+        char16_t units[2 * std::size(kMarksInOrder)];
+        qsizetype count = 0;
         for (const LineMark mark : kMarksInOrder) {
-            if (line.marks & Bit(mark)) {
-                const char32_t c = static_cast<char32_t>(mark);
-                marked.append(QChar::highSurrogate(c));
-                marked.append(QChar::lowSurrogate(c));
+            if (marks & Bit(mark)) {
+                units[count++] = QChar::highSurrogate(static_cast<char32_t>(mark));
+                units[count++] = QChar::lowSurrogate(static_cast<char32_t>(mark));
             }
         }
-        onValue(QStringView(marked));
+        sink_.endValue(QStringView(units, count));
+        inLine_ = false;
+    }
+
+    ColumnSink &sink_;
+    QString units_;
+    bool inLine_ = false;  // some of the current line's bytes were taken
+    bool opened_ = false;  // the current line starts with a quote
+};
+
+// Feeds a file to a splitter in pieces of bounded size.
+ReadStatus SplitFile(sys::File &file, ColumnSink &sink)
+{
+    constexpr qsizetype kReadBytes = 1 << 18;
+    LineSplitter splitter(sink);
+    QByteArray buffer(kReadBytes + 8, Qt::Uninitialized);
+    qsizetype kept = 0;
+    for (;;) {
+        qsizetype got = 0;
+        const int e = sys::ReadSome(file, buffer.data() + kept, kReadBytes, got);
+        // A file that fails to read hands over what came before the failure.
+        if (e != 0 || got == 0) {
+            splitter.feed(buffer.data(), kept, true);
+            return e != 0 ? ReadStatus::Failed : ReadStatus::Complete;
+        }
+        const qsizetype size = kept + got;
+        kept = splitter.feed(buffer.data(), size, false);
+        std::memmove(buffer.data(), buffer.data() + size - kept, static_cast<size_t>(kept));
     }
 }
+
+// Gathers each value whole for a caller that wants it so.
+class WholeValues : public ColumnSink {
+public:
+    explicit WholeValues(const std::function<void(QStringView)> &onValue) : onValue_(onValue) {}
+    void piece(QStringView units) override { value_.append(units); }
+    void endValue(QStringView marks) override
+    {
+        value_.append(marks);
+        onValue_(value_);
+        value_.truncate(0);
+    }
+
+private:
+    const std::function<void(QStringView)> &onValue_;
+    QString value_;
+};
+
+// Counts what a ColumnModel::Builder would store: a value of line marks
+// alone shares its units with the same value before it.
+class Counter : public ColumnSink {
+public:
+    void piece(QStringView units) override { valueUnits_ += units.size(); }
+    void endValue(QStringView marks) override
+    {
+        ++size.values;
+        size.units += valueUnits_ == 0 ? 0 : valueUnits_ + marks.size();
+        valueUnits_ = 0;
+    }
+    ColumnSize size;
+
+private:
+    qsizetype valueUnits_ = 0;
+};
 
 }  // namespace
 
@@ -198,11 +283,24 @@ QByteArray EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount)
 
 QStringList DecodeColumn(QByteArrayView bytes)
 {
-    const QString text = DecodeCp932(bytes);
-    const std::vector<QStringView> lines = LinesOf(text);
+    return DecodeColumn(bytes, bytes.size());
+}
+
+QStringList DecodeColumn(QByteArrayView bytes, qsizetype pieceBytes)
+{
     QStringList values;
-    values.reserve(static_cast<qsizetype>(lines.size()));
-    ForEachValue(lines, [&values](QStringView value) { values.append(value.toString()); });
+    const std::function<void(QStringView)> onValue = [&values](QStringView value) { values.append(value.toString()); };
+    WholeValues sink(onValue);
+    LineSplitter splitter(sink);
+    QByteArray buffer;
+    qsizetype at = 0;
+    do {
+        const qsizetype size = std::min(pieceBytes, bytes.size() - at);
+        buffer.append(bytes.sliced(at, size));
+        at += size;
+        const qsizetype kept = splitter.feed(buffer.constData(), buffer.size(), at == bytes.size());
+        buffer.remove(0, buffer.size() - kept);
+    } while (at < bytes.size());
     return values;
 }
 
@@ -228,24 +326,34 @@ std::optional<FileError> WriteColumnFile(const QString &path, const QStringList 
     return std::nullopt;
 }
 
-ReadStatus ReadColumnFile(const QString &path, const std::function<void(ColumnSize)> &onOpen,
-                          const std::function<void(QStringView)> &onValue)
+ReadStatus ReadColumnValues(const QString &path, ColumnSink &sink)
 {
     sys::File file;
     if (sys::OpenRegular(path, file) != 0)
         return ReadStatus::NotOpened;
-    QByteArray bytes;
-    const bool failed = sys::ReadAll(file, bytes) != 0;
-    file = sys::File();
-    const QString text = DecodeCp932(bytes);
-    bytes = QByteArray();
-    const std::vector<QStringView> lines = LinesOf(text);
-    qsizetype units = 0;
-    for (const QStringView line : lines)
-        units += Line(line).units();
-    onOpen(ColumnSize{static_cast<qsizetype>(lines.size()), units});
-    ForEachValue(lines, onValue);
-    return failed ? ReadStatus::Failed : ReadStatus::Complete;
+    return SplitFile(file, sink);
+}
+
+std::optional<ColumnSize> MeasureColumnFile(const QString &path, bool *failed)
+{
+    Counter counter;
+    const ReadStatus status = ReadColumnValues(path, counter);
+    if (failed)
+        *failed = status == ReadStatus::Failed;
+    if (status == ReadStatus::NotOpened)
+        return std::nullopt;
+    return counter.size;
+}
+
+ReadStatus ReadColumnFile(const QString &path, const std::function<void(ColumnSize)> &onOpen,
+                          const std::function<void(QStringView)> &onValue)
+{
+    const std::optional<ColumnSize> size = MeasureColumnFile(path);
+    if (!size)
+        return ReadStatus::NotOpened;
+    onOpen(*size);
+    WholeValues sink(onValue);
+    return ReadColumnValues(path, sink);
 }
 
 }  // namespace orinote

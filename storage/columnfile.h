@@ -49,6 +49,8 @@ inline QByteArray EncodeColumn(const QStringList &values)
 // The values of a column file's bytes, one per line; writing them gives the
 // same bytes back.
 QStringList DecodeColumn(QByteArrayView bytes);
+// The same, with the bytes handed over pieceBytes at a time as a file is read.
+QStringList DecodeColumn(QByteArrayView bytes, qsizetype pieceBytes);
 
 // Writes a whole column file, replacing it only once every byte is on disk.
 // A symlink at path is kept and the file it points to is replaced.
@@ -65,6 +67,27 @@ struct ColumnSize {
     qsizetype values = 0;
     qsizetype units = 0;  // UTF-16 units of all values together, at most
 };
+
+// Takes a column file's values as they are read, a piece at a time, so that
+// no value and no file ever has to be held whole on the way.
+class ColumnSink {
+public:
+    virtual ~ColumnSink() = default;
+    // More of the value being read; a long value comes in several pieces.
+    virtual void piece(QStringView units) = 0;
+    // The value is whole; marks are its line marks' units, none for a line
+    // as written.
+    virtual void endValue(QStringView marks) = 0;
+};
+
+// Hands every value of the file to sink in order. A piece is only valid
+// during its call.
+ReadStatus ReadColumnValues(const QString &path, ColumnSink &sink);
+
+// What ReadColumnValues would hand over, counted without keeping any of it:
+// units as a ColumnModel::Builder stores them. Empty when the file cannot be
+// opened; failed tells whether the count stopped inside it.
+std::optional<ColumnSize> MeasureColumnFile(const QString &path, bool *failed = nullptr);
 
 // Opens the file, runs onOpen once, then hands every value to onValue in order.
 // A value is only valid during its onValue call.

@@ -4,31 +4,90 @@
 
 namespace orinote {
 
+namespace {
+
+// Whether text is nothing but line marks: the last code points of plane 16.
+bool IsMarksOnly(QStringView text)
+{
+    if (text.isEmpty() || text.size() % 2 != 0)
+        return false;
+    for (qsizetype i = 0; i < text.size(); i += 2) {
+        if (text[i].unicode() != 0xDBFF || text[i + 1].unicode() < 0xDF00)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void ColumnModel::Builder::reserve(qsizetype values, qsizetype units)
 {
-    starts_.reserve(static_cast<size_t>(values));
-    lengths_.reserve(static_cast<size_t>(values));
-    text_.reserve(units);
+    entries_.reserve(static_cast<size_t>(values));
+    // Room for the first of each shared value, which is counted as none: 31
+    // sets of line marks at most, of ten units at most.
+    text_.reserve(units + 31 * 10);
 }
 
 void ColumnModel::Builder::append(QStringView value)
 {
-    starts_.push_back(text_.size());
-    lengths_.push_back(value.size());
+    const qsizetype start = text_.size();
     text_.append(value);
+    finishValue(start);
+}
+
+void ColumnModel::Builder::appendPiece(QStringView piece)
+{
+    if (open_ < 0)
+        open_ = text_.size();
+    text_.append(piece);
+}
+
+void ColumnModel::Builder::endValue()
+{
+    const qsizetype start = open_ < 0 ? text_.size() : open_;
+    open_ = -1;
+    finishValue(start);
+}
+
+quint64 ColumnModel::Builder::entry(qsizetype start, qsizetype length)
+{
+    if (static_cast<quint64>(length) >= kLongLength) {
+        longLengths_[start] = length;
+        length = static_cast<qsizetype>(kLongLength);
+    }
+    return static_cast<quint64>(start) << kLengthBits | static_cast<quint64>(length);
+}
+
+void ColumnModel::Builder::finishValue(qsizetype start)
+{
+    const QStringView value = QStringView(text_).sliced(start);
+    if (IsMarksOnly(value)) {
+        for (const quint64 shared : shared_) {
+            const qsizetype at = static_cast<qsizetype>(shared >> kLengthBits);
+            if (QStringView(text_).sliced(at, static_cast<qsizetype>(shared & kLongLength)) == value) {
+                text_.truncate(start);
+                entries_.push_back(shared);
+                return;
+            }
+        }
+        shared_.push_back(entry(start, value.size()));
+    }
+    entries_.push_back(entry(start, value.size()));
 }
 
 QStringView ColumnModel::Builder::at(qsizetype row) const
 {
-    const auto r = static_cast<size_t>(row);
-    return QStringView(text_).sliced(starts_[r], lengths_[r]);
+    const quint64 e = entries_[static_cast<size_t>(row)];
+    const auto start = static_cast<qsizetype>(e >> kLengthBits);
+    const auto length = static_cast<qsizetype>(e & kLongLength);
+    return QStringView(text_).sliced(start, length == kLongLength ? longLengths_.at(start) : length);
 }
 
 qsizetype ColumnModel::Builder::units() const
 {
     qsizetype units = 0;
-    for (const qsizetype length : lengths_)
-        units += length;
+    for (qsizetype row = 0; row < size(); ++row)
+        units += at(row).size();
     return units;
 }
 
@@ -74,9 +133,7 @@ bool ColumnModel::setData(const QModelIndex &index, const QVariant &value, int r
     if (!index.isValid() || index.row() >= size() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return false;
     const QString text = value.toString();
-    const auto row = static_cast<size_t>(index.row());
-    values_.starts_[row] = values_.text_.size();
-    values_.lengths_[row] = text.size();
+    values_.entries_[static_cast<size_t>(index.row())] = values_.entry(values_.text_.size(), text.size());
     values_.text_.append(text);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     compactIfWasteful();
@@ -88,8 +145,8 @@ bool ColumnModel::insertRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || row > size() || count < 1)
         return false;
     beginInsertRows(QModelIndex(), row, row + count - 1);
-    values_.starts_.insert(values_.starts_.begin() + row, static_cast<size_t>(count), values_.text_.size());
-    values_.lengths_.insert(values_.lengths_.begin() + row, static_cast<size_t>(count), 0);
+    values_.entries_.insert(values_.entries_.begin() + row, static_cast<size_t>(count),
+                            values_.entry(values_.text_.size(), 0));
     endInsertRows();
     return true;
 }
@@ -99,8 +156,7 @@ bool ColumnModel::removeRows(int row, int count, const QModelIndex &parent)
     if (parent.isValid() || row < 0 || count < 1 || row + count > size())
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
-    values_.starts_.erase(values_.starts_.begin() + row, values_.starts_.begin() + row + count);
-    values_.lengths_.erase(values_.lengths_.begin() + row, values_.lengths_.begin() + row + count);
+    values_.entries_.erase(values_.entries_.begin() + row, values_.entries_.begin() + row + count);
     endRemoveRows();
     compactIfWasteful();
     return true;
@@ -150,8 +206,8 @@ void ColumnModel::clear()
 void ColumnModel::compactIfWasteful()
 {
     qsizetype used = 0;
-    for (const qsizetype length : values_.lengths_)
-        used += length;
+    for (qsizetype row = 0; row < size(); ++row)
+        used += at(row).size();
     if (values_.text_.size() < 1024 || used * 2 >= values_.text_.size())
         return;
     Builder compact;

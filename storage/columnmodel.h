@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <unordered_map>
 #include <vector>
 
 namespace orinote {
@@ -19,20 +20,34 @@ class ColumnModel : public QAbstractListModel {
 public:
     // The values themselves: one text and where each value stands in it.
     // Filled without signalling anyone, then handed over with assign().
+    // A value of line marks alone (an empty line, a line of a lone CR) is
+    // kept once and shared by every row that holds it.
     class Builder {
     public:
         void reserve(qsizetype values, qsizetype units);
         void append(QStringView value);
-        qsizetype size() const { return static_cast<qsizetype>(starts_.size()); }
+        // A value a piece at a time: its pieces, then endValue().
+        void appendPiece(QStringView piece);
+        void endValue();
+        qsizetype size() const { return static_cast<qsizetype>(entries_.size()); }
         QStringView at(qsizetype row) const;
         // UTF-16 units of all values together.
         qsizetype units() const;
 
     private:
         friend class ColumnModel;
+        // Eight bytes a row: where the value starts in the text, and its
+        // length; a length too large for its bits is kept aside by start.
+        static constexpr int kLengthBits = 24;
+        static constexpr quint64 kLongLength = (quint64(1) << kLengthBits) - 1;
+        quint64 entry(qsizetype start, qsizetype length);
+        void finishValue(qsizetype start);
+
         QString text_;
-        std::vector<qsizetype> starts_;
-        std::vector<qsizetype> lengths_;
+        std::vector<quint64> entries_;
+        std::unordered_map<qsizetype, qsizetype> longLengths_;
+        std::vector<quint64> shared_;  // each value of marks alone, once
+        qsizetype open_ = -1;          // where the value being appended starts
     };
 
     // A list shows at most this many UTF-16 units of a value, then 「…」, so

@@ -153,17 +153,13 @@ char32_t MarkAt(QStringView text, qsizetype i)
     return 0;
 }
 
+// Decodes from in towards end into out, which has room for two units a
+// byte. Unless final, a last byte that may start a character is left for the
+// bytes that follow it; in stops after what was taken.
 template <bool Keep>
-QString Decode(QByteArrayView bytes)
+char16_t *DecodeInto(const unsigned char *&in, const unsigned char *end, char16_t *out, bool final)
 {
     const ReadTables &t = Tables();
-    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *const end = in + bytes.size();
-    // Every character of the code page lies in the BMP and takes at least one
-    // byte; only a kept byte takes more units than it has bytes, and room is
-    // made for it when one comes.
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const auto put = [&out](char32_t codePoint) {
         *out++ = QChar::highSurrogate(codePoint);
         *out++ = QChar::lowSurrogate(codePoint);
@@ -176,30 +172,51 @@ QString Decode(QByteArrayView bytes)
             ++in;
             continue;
         }
-        if (kind == ReadTables::Lead && end - in >= 2) {
-            const int index = ReadTables::pairIndex(b, in[1]);
-            if (const char16_t c = t.pair[index]) {
-                if (Keep && !t.pairIsOwn[index])
-                    put(kKeptPairBase + (b << 8 | in[1]));
-                else
-                    *out++ = c;
-                in += 2;
-                continue;
+        if (kind == ReadTables::Lead) {
+            if (end - in < 2 && !final)
+                break;
+            if (end - in >= 2) {
+                const int index = ReadTables::pairIndex(b, in[1]);
+                if (const char16_t c = t.pair[index]) {
+                    if (Keep && !t.pairIsOwn[index])
+                        put(kKeptPairBase + (b << 8 | in[1]));
+                    else
+                        *out++ = c;
+                    in += 2;
+                    continue;
+                }
             }
         }
         // No character starts here: this byte alone is kept or replaced.
         ++in;
-        if (!Keep) {
+        if (Keep)
+            put(kKeptByteBase + b);
+        else
             *out++ = u'\uFFFD';
-            continue;
-        }
+    }
+    return out;
+}
+
+template <bool Keep>
+QString Decode(QByteArrayView bytes)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = in + bytes.size();
+    // Every character of the code page lies in the BMP and takes at least one
+    // byte; only a kept byte takes more units than it has bytes, so a text
+    // with one is decoded a piece at a time into room made as it grows.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    constexpr qsizetype kPiece = 4096;
+    while (in < end) {
         const qsizetype written = out - reinterpret_cast<char16_t *>(text.data());
-        const qsizetype needed = written + 2 + (end - in);
+        const qsizetype piece = std::min<qsizetype>(kPiece, end - in);
+        const qsizetype needed = written + 2 * piece + (end - in - piece);
         if (needed > text.size()) {
             text.resize(std::max(needed, text.size() + text.size() / 2));
             out = reinterpret_cast<char16_t *>(text.data()) + written;
         }
-        put(kKeptByteBase + b);
+        out = DecodeInto<Keep>(in, in + piece, out, in + piece == end);
     }
     text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
     return text;
@@ -235,13 +252,34 @@ QString DecodeCp932Replacing(QByteArrayView bytes)
     return Decode<false>(bytes);
 }
 
+qsizetype DecodeCp932Piece(QByteArrayView bytes, bool final, char16_t *out, qsizetype *taken)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const begin = in;
+    char16_t *const end = DecodeInto<true>(in, in + bytes.size(), out, final);
+    *taken = in - begin;
+    return end - out;
+}
+
 QByteArray EncodeCp932(QStringView text)
+{
+    QByteArray bytes;
+    AppendCp932(bytes, text);
+    return bytes;
+}
+
+void AppendCp932(QByteArray &bytes, QStringView text)
 {
     const auto &bytesOf = BytesOfCharacters();
     const ReadTables &t = Tables();
-    // At most two bytes for a BMP character, and for a surrogate pair.
-    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
-    char *out = bytes.data();
+    // At most two bytes for a BMP character, and for a surrogate pair; room
+    // grows by half again, so that appending many texts stays linear.
+    const qsizetype start = bytes.size();
+    const qsizetype needed = start + text.size() * 2;
+    if (needed > bytes.capacity())
+        bytes.reserve(std::max(needed, bytes.capacity() + bytes.capacity() / 2));
+    bytes.resize(needed);
+    char *out = bytes.data() + start;
     const char16_t *at = text.utf16();
     const char16_t *const end = at + text.size();
     while (at < end) {
@@ -282,7 +320,6 @@ QByteArray EncodeCp932(QStringView text)
         *out++ = '?';
     }
     bytes.truncate(out - bytes.constData());
-    return bytes;
 }
 
 QString VisibleText(QStringView text)

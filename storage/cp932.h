@@ -29,6 +29,12 @@ constexpr char32_t kLineMarkBase = 0x10FF00;
 // EncodeCp932 gives exactly the bytes back.
 QString DecodeCp932(QByteArrayView bytes);
 
+// A piece of a longer stored text, decoded as DecodeCp932 does into out,
+// which has room for 2 * bytes.size() units. Unless final, a last byte that
+// may start a character is left for the bytes after it. Returns the units
+// written; taken tells how many bytes were decoded.
+qsizetype DecodeCp932Piece(QByteArrayView bytes, bool final, char16_t *out, qsizetype *taken);
+
 // Text from elsewhere, such as a file to import: every byte that does not
 // start a valid character becomes U+FFFD, and decoding goes on with the next
 // byte, so one bad byte never hides the rest.
@@ -39,6 +45,8 @@ QString DecodeCp932Replacing(QByteArrayView bytes);
 // that no line end, quote or other ASCII byte ever comes from one; a line
 // mark becomes nothing.
 QByteArray EncodeCp932(QStringView text);
+// The same, appended to bytes.
+void AppendCp932(QByteArray &bytes, QStringView text);
 
 // What a person sees of a stored text: a kept byte as 〓, a kept pair as its
 // character, and no line marks.

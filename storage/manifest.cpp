@@ -1,7 +1,10 @@
 #include "manifest.h"
 
+#include "sysfile.h"
+
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace orinote {
@@ -15,53 +18,75 @@ QByteArray Stamp(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODateWithMs).toLatin1();
 }
 
-quint32 Crc32(QByteArrayView bytes)
-{
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const auto *data = reinterpret_cast<const Bytef *>(bytes.data());
-    qsizetype left = bytes.size();
-    // crc32 takes an unsigned int length: feed it in pieces.
-    while (left > 0) {
-        const uInt piece = static_cast<uInt>(std::min<qsizetype>(left, 1 << 30));
-        crc = crc32(crc, data, piece);
-        data += piece;
-        left -= piece;
+// Sums up bytes given a piece at a time. Lines end at CR LF, a lone CR or a
+// lone LF; bytes after the last line end make one more line.
+class Summing {
+public:
+    void add(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        crc_ = crc32(crc_, reinterpret_cast<const Bytef *>(bytes.data()), static_cast<uInt>(bytes.size()));
+        size_ += bytes.size();
+        const char *p = bytes.data();
+        const char *const end = p + bytes.size();
+        if (crBefore_ && *p != '\n')
+            ++lines_;
+        for (; p < end; ++p) {
+            if (*p == '\n')
+                ++lines_;
+            else if (*p == '\r' && p + 1 < end && p[1] != '\n')
+                ++lines_;
+        }
+        last_ = end[-1];
+        crBefore_ = last_ == '\r';
     }
-    return static_cast<quint32>(crc);
-}
+    FileSummary finish() const
+    {
+        const qint64 lines = lines_ + (crBefore_ ? 1 : 0) + (size_ > 0 && last_ != '\r' && last_ != '\n' ? 1 : 0);
+        return FileSummary{true, lines, size_, static_cast<quint32>(crc_)};
+    }
 
-// Lines end at CR LF, a lone CR or a lone LF; bytes after the last line end
-// make one more line.
-qint64 CountLines(QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    qint64 lines = 0;
-    while (p < end) {
-        const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char *stop = lf ? lf : end;
-        // Lone CRs inside the stretch each end a line; a CR right before the
-        // LF belongs to it.
-        for (const char *cr = p; (cr = static_cast<const char *>(std::memchr(cr, '\r', static_cast<size_t>(stop - cr))));
-             ++cr) {
-            if (cr + 1 != lf)
-                ++lines;
-        }
-        if (!lf) {
-            lines += stop > p && stop[-1] != '\r';
-            break;
-        }
-        ++lines;
-        p = lf + 1;
-    }
-    return lines;
-}
+private:
+    uLong crc_ = crc32(0L, Z_NULL, 0);
+    qint64 size_ = 0;
+    qint64 lines_ = 0;
+    char last_ = 0;
+    bool crBefore_ = false;
+};
 
 }  // namespace
 
 FileSummary Summarize(QByteArrayView bytes)
 {
-    return FileSummary{true, CountLines(bytes), bytes.size(), Crc32(bytes)};
+    Summing summing;
+    // crc32 takes an unsigned int length: fed in pieces.
+    for (qsizetype at = 0; at < bytes.size(); at += 1 << 30)
+        summing.add(bytes.sliced(at, std::min<qsizetype>(bytes.size() - at, 1 << 30)));
+    return summing.finish();
+}
+
+int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare, bool *same)
+{
+    Summing summing;
+    QByteArray buffer(1 << 18, Qt::Uninitialized);
+    qint64 at = 0;
+    bool equal = true;
+    for (;;) {
+        qsizetype got = 0;
+        if (const int e = sys::ReadSome(file, buffer.data(), buffer.size(), got))
+            return e;
+        if (got == 0)
+            break;
+        const QByteArrayView piece(buffer.constData(), got);
+        summing.add(piece);
+        equal = equal && at + got <= compare.size() && compare.sliced(at, got) == piece;
+        at += got;
+    }
+    out = summing.finish();
+    if (same)
+        *same = equal && at == compare.size();
+    return 0;
 }
 
 QString ChangeKindName(ChangeKind kind)

@@ -25,6 +25,14 @@ struct FileSummary {
 
 FileSummary Summarize(QByteArrayView bytes);
 
+namespace sys {
+class File;
+}
+// The same of an open file, read to its end a piece at a time, so that a
+// file of any size is summed up in little memory; same tells whether its
+// bytes are exactly those of compare.
+int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare = {}, bool *same = nullptr);
+
 enum class ChangeKind { Save, Erase, Restore };
 
 QString ChangeKindName(ChangeKind kind);

@@ -2,12 +2,17 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +38,27 @@ auto Retrying(Call call)
 int Result(long rc)
 {
     return rc < 0 ? errno : 0;
+}
+
+qint64 availableForTests = -1;
+
+// A "Name:  123 kB" line of a file in /proc, in bytes; -1 when missing.
+qint64 ProcFigure(const char *path, const char *name)
+{
+    FILE *file = std::fopen(path, "re");
+    if (!file)
+        return -1;
+    qint64 bytes = -1;
+    char line[256];
+    const size_t length = std::strlen(name);
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            bytes = std::strtoll(line + length + 1, nullptr, 10) * 1024;
+            break;
+        }
+    }
+    std::fclose(file);
+    return bytes;
 }
 
 }  // namespace
@@ -107,6 +133,61 @@ int ReadAll(const File &file, QByteArray &out)
     return 0;
 }
 
+int ReadSome(const File &file, char *into, qsizetype room, qsizetype &got)
+{
+    const ssize_t n = Retrying([&] { return ::read(file.fd(), into, static_cast<size_t>(room)); });
+    if (n < 0) {
+        got = 0;
+        return errno;
+    }
+    got = n;
+    return 0;
+}
+
+int SizeOf(const File &file, qint64 &out)
+{
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return errno;
+    out = st.st_size;
+    return 0;
+}
+
+MappedFile::~MappedFile()
+{
+    if (data_)
+        ::munmap(data_, static_cast<size_t>(size_));
+}
+
+void MappedFile::dropBefore(const char *upTo)
+{
+    const qsizetype page = ::sysconf(_SC_PAGESIZE);
+    const qsizetype end = (upTo - data_) / page * page;
+    // A point before the last one starts another pass over the file.
+    if (end < dropped_)
+        dropped_ = 0;
+    if (!data_ || end == dropped_)
+        return;
+    ::madvise(data_ + dropped_, static_cast<size_t>(end - dropped_), MADV_DONTNEED);
+    dropped_ = end;
+}
+
+int Map(const File &file, MappedFile &out)
+{
+    qint64 size = 0;
+    if (const int e = SizeOf(file, size))
+        return e;
+    if (size == 0)
+        return 0;
+    void *at = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, file.fd(), 0);
+    if (at == MAP_FAILED)
+        return errno;
+    ::madvise(at, static_cast<size_t>(size), MADV_SEQUENTIAL);
+    out.data_ = static_cast<char *>(at);
+    out.size_ = static_cast<qsizetype>(size);
+    return 0;
+}
+
 // Opens path for writing with the given extra flags, never following a
 // symlink there.
 static int OpenForWriting(const QString &path, int mode, int flags, File &out)
@@ -161,6 +242,23 @@ int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes)
     int e = CreateFile(path, mode, file);
     if (e == 0)
         e = WriteAll(file, bytes);
+    if (e == 0)
+        e = SyncData(file);
+    if (e == 0)
+        e = Close(file);
+    return e;
+}
+
+int CopyFileSynced(const File &from, const QString &path, int mode)
+{
+    File file;
+    int e = CreateFile(path, mode, file);
+    QByteArray buffer(1 << 18, Qt::Uninitialized);
+    for (qsizetype got = 1; e == 0 && got > 0;) {
+        e = ReadSome(from, buffer.data(), buffer.size(), got);
+        if (e == 0)
+            e = WriteAll(file, QByteArrayView(buffer.constData(), got));
+    }
     if (e == 0)
         e = SyncData(file);
     if (e == 0)
@@ -308,6 +406,25 @@ int ListFolder(const QString &path, QStringList &names)
     const int e = errno;
     ::closedir(folder);
     return e;
+}
+
+qint64 AvailableMemory()
+{
+    if (availableForTests >= 0)
+        return availableForTests;
+    qint64 available = ProcFigure("/proc/meminfo", "MemAvailable");
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const qint64 used = ProcFigure("/proc/self/status", "VmSize");
+        const qint64 left = static_cast<qint64>(limit.rlim_cur) - std::max<qint64>(used, 0);
+        available = available < 0 ? left : std::min(available, left);
+    }
+    return available;
+}
+
+void SetAvailableMemoryForTests(qint64 bytes)
+{
+    availableForTests = bytes;
 }
 
 QString ErrorText(int error)

@@ -51,6 +51,34 @@ struct FileStatus {
 // refused instead of waited on.
 int OpenRegular(const QString &path, File &out);
 int ReadAll(const File &file, QByteArray &out);
+// Reads what comes next, at most room bytes; got is 0 at the end of the file.
+int ReadSome(const File &file, char *into, qsizetype room, qsizetype &got);
+// The size of an open file.
+int SizeOf(const File &file, qint64 &out);
+
+// A regular file mapped for reading, so that it is read as it is used; the
+// pages before a point can be given back once they are no longer needed.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+    ~MappedFile();
+
+    const char *data() const { return data_; }
+    qsizetype size() const { return size_; }
+    // Gives back the pages wholly before upTo; reading them again reads the
+    // file. A point before the last one begins another pass from the start.
+    void dropBefore(const char *upTo);
+
+private:
+    friend int Map(const File &file, MappedFile &out);
+    char *data_ = nullptr;
+    qsizetype size_ = 0;
+    qsizetype dropped_ = 0;
+};
+// Maps the whole of an open regular file; an empty file maps to nothing.
+int Map(const File &file, MappedFile &out);
 
 // Creates or empties a file for writing; never follows a symlink at path. A
 // mode of kDefaultMode gives a new file the usual bits less the umask.
@@ -61,6 +89,8 @@ int SyncData(const File &file);
 int Close(File &file);
 // Create, write, sync and close in one.
 int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes);
+// The same with the rest of an open file, copied a piece at a time.
+int CopyFileSynced(const File &from, const QString &path, int mode);
 
 // What path names, following symlinks. A missing path is no error.
 int Status(const QString &path, FileStatus &out);
@@ -87,6 +117,15 @@ int ReadAtMost(const File &file, qsizetype limit, QByteArray &out);
 int RemoveFolder(const QString &path);  // an empty folder; a missing one is no error
 // The names in a folder, "." and ".." left out.
 int ListFolder(const QString &path, QStringList &names);
+
+// --- Memory ---
+
+// Bytes this process can still take: what the system has available, and no
+// more than an address-space limit (RLIMIT_AS) leaves. -1 when unknown.
+qint64 AvailableMemory();
+// Makes AvailableMemory give bytes, so that a test can play a small machine;
+// a negative figure gives back the real one.
+void SetAvailableMemoryForTests(qint64 bytes);
 
 // The system's own text for an error code.
 QString ErrorText(int error);

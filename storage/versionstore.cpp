@@ -124,14 +124,11 @@ int VersionStore::keepFile(const QString &current, const QString &kept) const
         return linked;
     // A file system without hard links (FAT on a USB stick) gets a copy.
     sys::File from;
-    QByteArray bytes;
     sys::FileStatus status;
     int e = sys::OpenRegular(current, from);
     if (e == 0)
-        e = sys::ReadAll(from, bytes);
-    if (e == 0)
         e = sys::Status(current, status);
-    return e != 0 ? e : sys::WriteFileSynced(kept, static_cast<int>(status.mode), bytes);
+    return e != 0 ? e : sys::CopyFileSynced(from, kept, static_cast<int>(status.mode));
 }
 
 int VersionStore::stage(int number, const Manifest &manifest, const std::vector<QString> &current,
@@ -239,8 +236,7 @@ QString VersionStore::keptPath(int number, int column) const
 int VersionStore::verify(const KeptVersion &version, int *failedColumn) const
 {
     for (int k = 0; k < static_cast<int>(columns_.size()); ++k) {
-        QByteArray bytes;
-        if (const int e = readChecked(version, k, bytes)) {
+        if (const int e = readChecked(version, k, nullptr)) {
             if (failedColumn)
                 *failedColumn = k;
             return e;
@@ -249,7 +245,7 @@ int VersionStore::verify(const KeptVersion &version, int *failedColumn) const
     return 0;
 }
 
-int VersionStore::readChecked(const KeptVersion &version, int column, QByteArray &bytes) const
+int VersionStore::readChecked(const KeptVersion &version, int column, QByteArray *bytes) const
 {
     if (!version.manifest)
         return EBADMSG;
@@ -259,13 +255,15 @@ int VersionStore::readChecked(const KeptVersion &version, int column, QByteArray
     int e = sys::OpenOwnRegular(kept, file);
     if (!expected.present)
         return e == ENOENT ? 0 : EBADMSG;
+    // Only checked, a kept file is read a piece at a time, whatever its size.
+    FileSummary found;
     if (e == 0)
-        e = sys::ReadAtMost(file, expected.bytes, bytes);
+        e = bytes ? sys::ReadAtMost(file, expected.bytes, *bytes) : SummarizeFile(file, found);
     if (e == ENOENT || e == EFBIG || e == ELOOP || e == sys::kNotRegularFile)
         return EBADMSG;
     if (e != 0)
         return e;
-    return Summarize(bytes) == expected ? 0 : EBADMSG;
+    return (bytes ? Summarize(*bytes) : found) == expected ? 0 : EBADMSG;
 }
 
 }  // namespace orinote

@@ -55,8 +55,9 @@ public:
     int prune(const QDateTime &now) const;
 
     // The bytes of column k in a version, checked against its manifest: 0,
-    // or EBADMSG when the file is not what the manifest says.
-    int readChecked(const KeptVersion &version, int column, QByteArray &bytes) const;
+    // or EBADMSG when the file is not what the manifest says. Without bytes
+    // the file is only checked, in little memory.
+    int readChecked(const KeptVersion &version, int column, QByteArray *bytes) const;
     // Whether every file of a version is what its manifest says: 0, or the
     // error of the first column that is not (failedColumn gets it).
     int verify(const KeptVersion &version, int *failedColumn = nullptr) const;

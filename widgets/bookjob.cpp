@@ -52,7 +52,7 @@ BookJob::~BookJob()
     delete thread_;
 }
 
-void BookJob::load(std::function<void()> shown)
+void BookJob::load(std::function<void(const LoadOutcome &)> shown)
 {
     auto loaded = std::make_shared<LoadedBook>();
     start(
@@ -60,9 +60,10 @@ void BookJob::load(std::function<void()> shown)
         [this, loaded, shown = std::move(shown)] {
             if (loaded->stopped)
                 return;
+            const LoadOutcome outcome = loaded->outcome;
             book_.show(std::move(*loaded));
             if (shown)
-                shown();
+                shown(outcome);
         });
 }
 

@@ -38,8 +38,9 @@ public:
     // is finished first.
     ~BookJob() override;
 
-    // shown runs once the whole load is in the lists; not after a stop.
-    void load(std::function<void()> shown);
+    // shown runs once the whole load is in the lists, with how far it got;
+    // not after a stop.
+    void load(std::function<void(const LoadOutcome &)> shown);
     // failed runs with the save's error; a stop before the commit point is
     // no error: the book stays as it was.
     void save(std::function<void(const FileError &)> failed);

@@ -1,5 +1,7 @@
 #include "bookmessages.h"
 
+#include "memoryfit.h"
+
 #include <QMessageBox>
 
 namespace orinote {
@@ -35,6 +37,14 @@ QString EraseFailedMessage(const FileError &error)
         .arg(error.fileName, error.reason);
 }
 
+QString TooLargeMessage(const TooLargeFile &file)
+{
+    return QStringLiteral("「%1」（%2）は大きすぎて読み込めません。\n"
+                          "このコンピューターで使えるメモリーに収まりません。どのファイルも読み込んでいません。\n\n"
+                          "ファイルはそのまま残っています。このまま保存すると、ファイルは以前の版として残ります。")
+        .arg(file.fileName, SizeText(file.bytes));
+}
+
 void ShowSaveFailed(QWidget *parent, const FileError &error)
 {
     QMessageBox::warning(parent, QStringLiteral("保存できません"), SaveFailedMessage(error));
@@ -44,6 +54,11 @@ void ShowUnstorable(QWidget *parent, const QString &fieldName, const QString &ch
 {
     QMessageBox::warning(parent, QStringLiteral("登録できません"),
                          UnstorableMessage(fieldName, character));
+}
+
+void ShowTooLarge(QWidget *parent, const TooLargeFile &file)
+{
+    QMessageBox::warning(parent, QStringLiteral("読み込めません"), TooLargeMessage(file));
 }
 
 void ShowEraseFailed(QWidget *parent, const FileError &error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book.h"
 #include "columnfile.h"
 
 #include <QString>
@@ -15,10 +16,12 @@ namespace orinote {
 QString SaveFailedMessage(const FileError &error);
 QString UnstorableMessage(const QString &fieldName, const QString &character);
 QString EraseFailedMessage(const FileError &error);
+QString TooLargeMessage(const TooLargeFile &file);
 
 void ShowSaveFailed(QWidget *parent, const FileError &error);
 void ShowUnstorable(QWidget *parent, const QString &fieldName, const QString &character);
 void ShowEraseFailed(QWidget *parent, const FileError &error);
+void ShowTooLarge(QWidget *parent, const TooLargeFile &file);
 
 // How a book window tells the user; tests replace these to watch without a
 // modal box.
@@ -27,6 +30,7 @@ struct BookMessages {
     std::function<void(QWidget *parent, const QString &field, const QString &character)> unstorable =
         ShowUnstorable;
     std::function<void(QWidget *parent, const FileError &error)> eraseFailed = ShowEraseFailed;
+    std::function<void(QWidget *parent, const TooLargeFile &file)> tooLarge = ShowTooLarge;
 };
 
 }  // namespace orinote

@@ -4,7 +4,10 @@
 #include "clirun.h"
 #include "filebytes.h"
 #include "folderlock.h"
+#include "sysfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -99,6 +102,42 @@ TEST_F(FolderTest, CheckFindsWhatIsWrongAndOnlyThat)
             EXPECT_TRUE(run.outText().contains(part)) << part.toStdString() << " in\n" << run.outText().toStdString();
         EXPECT_EQ(SnapshotDir(dir.path()), before) << "check writes nothing";
     }
+}
+
+// A book too large for the memory there is: export and import read nothing
+// and fail saying which file and how large; check, which holds no file's
+// text, still counts every line and says so as a problem.
+TEST_F(FolderTest, EachCommandSaysWhenTheBookIsTooLargeToLoad)
+{
+    save({"a", "b"});
+    ASSERT_TRUE(QFile(file("net4.data")).resize(qint64(64) << 20));
+    const QString csv = dir.filePath("in.csv");
+    WriteBytes(csv, "x,y,,,,,\r\n");
+    const auto before = columnFiles();
+    const QString problem = QStringLiteral("「net4.data」（64.0 MB）は大きすぎて読み込めません。");
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        bool toStandardError;
+    };
+    const Case cases[] = {
+        {"check", {"check"}, false},
+        {"export", {"export", "-o", dir.filePath("out.csv")}, true},
+        {"import", {"import", csv}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sys::SetAvailableMemoryForTests(qint64(16) << 20);
+        const test::CliRun run = RunCli(QStringList{"--dir", dir.path()} + c.arguments);
+        sys::SetAvailableMemoryForTests(-1);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE((c.toStandardError ? run.err : run.outText()).contains(problem))
+            << run.outText().toStdString() << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.csv")));
+        EXPECT_EQ(columnFiles(), before);
+    }
+    EXPECT_TRUE(RunCli({"--dir", dir.path(), "check"}).outText().contains(QStringLiteral("net.data  2 行")))
+        << "with memory enough there is no such problem";
 }
 
 TEST_F(FolderTest, CheckOfAnEmptyFolderIsContent)

@@ -4,6 +4,8 @@
 #include "csvreader.h"
 #include "csvwriter.h"
 #include "inputtext.h"
+#include "jsonwriter.h"
+#include "textsink.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -86,6 +88,42 @@ TEST(CsvRoundTrip, AwkwardValuesComeBackIdentical)
         std::vector<QStringList> expected{{"名前", "E-mail", "E-mail(2", "URL", "その他1", "その他2", "その他3"}};
         expected.insert(expected.end(), rows.begin(), rows.end());
         EXPECT_EQ(read.records, expected);
+    }
+}
+
+// A long value goes out a slice at a time, written as it piles up: what is
+// written is what the whole value written at once would be, a quote or a
+// two-byte character at the edge of a slice included.
+TEST(LongValues, AreWrittenAsIfWhole)
+{
+    QString quotes(200000, u'a');
+    quotes[65535] = u'"';
+    quotes[65536] = u'"';
+    quotes[131071] = u',';
+    QString japanese = QStringLiteral("山田太郎").repeated(50000);
+    japanese[65535] = u'\n';
+    QTemporaryDir dir;
+    Book book(MainBookColumns(), QDir(dir.path()));
+    ASSERT_FALSE(book.appendRow({quotes, japanese, "", QString(70000, u'x'), "", "", "last"}).has_value());
+    for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Cp932}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        QBuffer csv, json;
+        csv.open(QIODevice::WriteOnly);
+        json.open(QIODevice::WriteOnly);
+        TextSink csvSink(csv, encoding), jsonSink(json, TextEncoding::Utf8);
+        ASSERT_TRUE(WriteCsv(book, csvSink));
+        ASSERT_TRUE(WriteJson(book, jsonSink));
+        QString expected = QStringLiteral("名前,E-mail,E-mail(2,URL,その他1,その他2,その他3\r\n");
+        for (int k = 0; k < 7; ++k) {
+            if (k > 0)
+                expected += u',';
+            AppendCsvField(expected, book.values(k).front());
+        }
+        expected += QStringLiteral("\r\n");
+        EXPECT_TRUE(csv.data() == (encoding == TextEncoding::Cp932 ? EncodeCp932(expected) : expected.toUtf8()));
+        QString quoted;
+        AppendJsonString(quoted, japanese);
+        EXPECT_TRUE(json.data().contains(quoted.toUtf8()));
     }
 }
 

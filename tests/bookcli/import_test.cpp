@@ -34,6 +34,34 @@ std::map<QString, QByteArray> EveryFile(const QString &path)
     return files;
 }
 
+// The first record of a simple CSV line as the book keeps it: a line break
+// inside a value becomes a space when saved.
+QStringList DecodedFirstRow(const QByteArray &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    const QString text = QString::fromUtf8(line);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"' && quoted && i + 1 < text.size() && text[i + 1] == u'"') {
+            field += u'"';
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u',' && !quoted) {
+            fields << field;
+            field.clear();
+        } else if ((c == u'\r' || c == u'\n') && !quoted) {
+            break;
+        } else {
+            field += c == u'\n' ? QChar(u' ') : c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
 class ImportTest : public testing::Test {
 protected:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -91,6 +119,65 @@ TEST_F(ImportTest, ReadsASpreadsheetsCodePage932File)
             {QStringLiteral("表"), QStringLiteral("ソ"), QStringLiteral("能"), "a b c", "", "", QStringLiteral("末尾")},
         };
         EXPECT_EQ(rowsOf(MainBook()), expected);
+    }
+}
+
+// A UTF-8 file is read in place, looked over and parsed a few megabytes at a
+// time: wherever those pieces end (inside a three-byte character, inside a
+// quoted field running over lines, or at a byte UTF-8 cannot read), every
+// row comes in as the whole file says.
+TEST_F(ImportTest, ALargeFileReadsTheSameWhereverItsPiecesEnd)
+{
+    struct Case {
+        const char *name;
+        QByteArray bom;
+        QByteArray filler;  // repeated past the first pieces
+        QByteArray tail;
+        QStringList lastRow;
+    };
+    const QByteArray japanese = QStringLiteral("山田太郎,東京都,\"改行\n入り\",,,,\r\n").toUtf8();
+    const Case cases[] = {
+        {"WithBom", "\xEF\xBB\xBF", japanese, QStringLiteral("最後,\"a,b\",,,,,x\r\n").toUtf8(),
+         {QStringLiteral("最後"), "a,b", "", "", "", "", "x"}},
+        {"AsciiWithoutBom", "", "abc,def,,,,,\r\n", "last,\"q\"\"\",,,,,\n", {"last", "q\"", "", "", "", "", ""}},
+        // One line of ten megabytes: libcsv takes it in parts.
+        {"OneLongQuotedLine", "\xEF\xBB\xBF", japanese,
+         "\"" + QStringLiteral("長い,\"\"値").repeated(1 << 20).toUtf8() + "\",,,,,,end\r\n",
+         {QStringLiteral("長い,\"値").repeated(1 << 20), "", "", "", "", "", "end"}},
+        // Read as code page 932 instead, as a small file would be.
+        {"NotUtf8AtTheEnd", "\xEF\xBB\xBF", japanese, "\x82\xA0,,,,,,\r\n",
+         {QStringLiteral("あ"), "", "", "", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(bookDir()).removeRecursively();
+        QDir(dir.path()).mkdir("book");
+        QByteArray csv = c.bom;
+        qsizetype rows = 0;
+        while (csv.size() < (9 << 20) + 7) {
+            csv += c.filler;
+            ++rows;
+        }
+        csv += c.tail;
+        WriteBytes(path("large.csv"), csv);
+        const test::CliRun run = import("large.csv");
+        if (QByteArrayView(c.name) == "NotUtf8AtTheEnd") {
+            // The filler is not code page 932 either: refused, not misread.
+            EXPECT_EQ(run.code, 1) << run.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(QDir(bookDir()).filePath("net.data")));
+            continue;
+        }
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        Book book(MainBookColumns(), QDir(bookDir()));
+        ASSERT_EQ(book.load().stoppedBy, ReadStatus::Complete);
+        ASSERT_EQ(book.model(0)->size(), rows + 1);
+        QStringList first, last;
+        for (int k = 0; k < book.columnCount(); ++k) {
+            first << book.model(k)->at(0).toString();
+            last << book.model(k)->at(rows).toString();
+        }
+        EXPECT_EQ(first, DecodedFirstRow(c.filler));
+        EXPECT_EQ(last, c.lastRow);
     }
 }
 

@@ -94,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList values = orinote::DecodeColumn(bytes);
     Require(values.size() == CountLines(bytes), "not one value per line");
     Require(orinote::EncodeColumn(values) == bytes, "values read and written change the file");
+    // A file is read a piece at a time: where the pieces end changes nothing.
+    for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(3), bytes.size() / 2 + 1})
+        Require(orinote::DecodeColumn(bytes, piece) == values, "values read in pieces differ");
 
     // Values moved to other lines, or followed by a new row, keep one line
     // each and read back as they showed.

@@ -5,6 +5,7 @@
 #include "bookmessages.h"
 #include "filebytes.h"
 #include "longtext.h"
+#include "sysfile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,6 +63,26 @@ TEST_F(BookButtonsTest, LoadShowsEachFileInItsListAndStopsAtAMissingOne)
     EXPECT_EQ(values(2), QStringList({"c"}));
     for (int k = 3; k <= 7; ++k)
         EXPECT_EQ(values(k), QStringList({"x"})) << "List" << k << " keeps what it held";
+}
+
+// A file too large for the memory there is: Load reads nothing and says
+// which file, and how large, in words a person reads.
+TEST_F(BookButtonsTest, LoadOfAFileTooLargeForMemorySaysSoAndReadsNothing)
+{
+    writeBook({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}, {"f"}, {"g"}});
+    ASSERT_TRUE(QFile(path("net2.data")).resize(qint64(64) << 20));
+    sys::SetAvailableMemoryForTests(qint64(16) << 20);
+    click(QStringLiteral("Command2"));
+    sys::SetAvailableMemoryForTests(-1);
+    ASSERT_EQ(tooLarge_.size(), 1u);
+    EXPECT_EQ(tooLarge_.front().fileName, "net2.data");
+    expectEveryList({});
+    EXPECT_TRUE(TooLargeMessage(tooLarge_.front()).startsWith(QStringLiteral("「net2.data」（64.0 MB）は大きすぎて読み込めません。")))
+        << TooLargeMessage(tooLarge_.front()).toStdString();
+
+    click(QStringLiteral("Command2"));
+    EXPECT_EQ(tooLarge_.size(), 1u) << "with memory enough it loads";
+    EXPECT_EQ(values(1), QStringList({"a"}));
 }
 
 TEST_F(BookButtonsTest, EscapeRegistersOnlyOnceCommand3IsEnabled)

@@ -32,6 +32,7 @@ protected:
                 unstorable_.push_back({field, character});
             },
             [this](QWidget *, const FileError &error) { eraseFailures_.push_back(error); },
+            [this](QWidget *, const TooLargeFile &file) { tooLarge_.push_back(file); },
         });
         window_.runLoadStep({});
     }
@@ -78,6 +79,7 @@ protected:
     std::vector<FileError> saveFailures_;
     std::vector<Unstorable> unstorable_;
     std::vector<FileError> eraseFailures_;
+    std::vector<TooLargeFile> tooLarge_;
     std::vector<QWidget *> helpOwners_;
     std::vector<QWidget *> secondOwners_;
 };

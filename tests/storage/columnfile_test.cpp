@@ -63,6 +63,51 @@ TEST(ColumnReading, MarksTellHowALineDiffersFromAWrittenOne)
     EXPECT_EQ(DecodeColumn("\r\n"), QStringList({Marked("", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote})}));
 }
 
+struct PieceCase {
+    const char *name;
+    QByteArray bytes;
+    QStringList values;
+};
+
+// A file is read a piece at a time: wherever the pieces are cut, inside a
+// two-byte character, between CR and LF, at a quote or next to a byte the
+// code page cannot read, the values are those of the whole file.
+class ColumnPieces : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(ColumnPieces, GiveTheValuesOfTheWholeFileWhereverCut)
+{
+    const PieceCase &c = GetParam();
+    for (qsizetype piece = 1; piece <= c.bytes.size(); ++piece)
+        EXPECT_EQ(DecodeColumn(c.bytes, piece), c.values) << "pieces of " << piece << " bytes";
+}
+
+QString Kept(unsigned char byte)
+{
+    const char32_t c = kKeptByteBase + byte;
+    return QString::fromUcs4(&c, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reading, ColumnPieces,
+    testing::Values(
+        PieceCase{"TwoByteCharacters", Bytes({0x22, 0x96, 0xBC, 0x91, 0x4F, 0x22, 0x0D, 0x0A, 0x22, 0x82, 0xA0, 0x22}),
+                  {QStringLiteral("名前"), Marked(QStringLiteral("あ"), {LineMark::EndsWithNothing})}},
+        PieceCase{"CrLfAndLoneEnds", "\"a\"\r\n\r\r\n\n\"b\"\r",
+                  {"a", Marked("", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote, LineMark::EndsWithCr}),
+                   Marked("", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote}),
+                   Marked("", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote, LineMark::EndsWithLf}),
+                   Marked("b", {LineMark::EndsWithCr})}},
+        PieceCase{"QuotesAtTheEdges", "\"\"\r\n\"\r\n\"\"\"\r\nx\"\r\n\"",
+                  {"", Marked("", {LineMark::NoClosingQuote}), "\"",
+                   Marked("x\"", {LineMark::NoOpeningQuote, LineMark::NoClosingQuote}),
+                   Marked("", {LineMark::NoClosingQuote, LineMark::EndsWithNothing})}},
+        // A lead byte before a line end, a quote or the end of the file
+        // starts no character and is kept by itself.
+        PieceCase{"KeptBytesNextToEnds", Bytes({0x22, 0x81, 0x22, 0x0D, 0x0A, 0x22, 0xFF, 0x82, 0x0D, 0x0A, 0x22, 0x96}),
+                  {Kept(0x81), Kept(0xFF) + Marked(Kept(0x82), {LineMark::NoClosingQuote}),
+                   Marked(Kept(0x96), {LineMark::NoClosingQuote, LineMark::EndsWithNothing})}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct MarkCase {
     const char *name;
     QStringList values;
@@ -156,6 +201,27 @@ TEST_F(ColumnFiles, ReadRunsTheOpeningStepOnceThenEveryValue)
     const QString last = Marked("c", {LineMark::EndsWithNothing});
     EXPECT_EQ(events, QStringList({"<open 3, 4 units>", "a", "", last}));
     EXPECT_EQ(units, 4) << "the opening step is told the exact size";
+}
+
+// The same across the reads of a real file, which come 256 KiB at a time.
+TEST_F(ColumnFiles, ReadAcrossReadsGivesTheValuesOfTheWholeFile)
+{
+    for (const int shift : {-2, -1, 0, 1}) {
+        QByteArray bytes;
+        bytes += "\"";
+        bytes += QByteArray((1 << 18) - 4 + shift, 'a');
+        bytes += Bytes({0x96, 0xBC, 0x22, 0x0D, 0x0A, 0x22, 0x81, 0x0D, 0x0A, 0x22, 0x82, 0xA0, 0x22, 0x0D, 0x0A});
+        bytes += QByteArray((1 << 18) + shift, 'b');
+        WriteBytes(path("net.data"), bytes);
+        QStringList values;
+        ColumnSize size;
+        ASSERT_EQ(ReadColumnFile(
+                      path("net.data"), [&](ColumnSize s) { size = s; },
+                      [&](QStringView value) { values.append(value.toString()); }),
+                  ReadStatus::Complete);
+        EXPECT_EQ(values, DecodeColumn(bytes, bytes.size())) << "shifted by " << shift;
+        EXPECT_EQ(size.values, 4);
+    }
 }
 
 TEST_F(ColumnFiles, ReadOfAMissingFileRunsNeitherStep)

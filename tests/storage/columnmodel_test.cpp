@@ -63,6 +63,45 @@ TEST(ColumnModel, AssignReplacesEverythingWithOneReset)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+QString Mark(char32_t offset)
+{
+    const char32_t c = kLineMarkBase + offset;
+    return QString::fromUcs4(&c, 1);
+}
+
+// Values of line marks alone are kept once and shared between rows, a value
+// too long for its row's length bits is kept aside, and values given a
+// piece at a time are one value each: none of this may show, through edits
+// and moved rows included.
+TEST(ColumnModel, SharedLongAndPiecewiseValuesStayTheirOwn)
+{
+    const QString loneCr = Mark(1) + Mark(2) + Mark(4);
+    const QString loneLf = Mark(1) + Mark(2) + Mark(3);
+    const QString huge(qsizetype(1) << 24, u'x');  // just past what the length bits hold
+    ColumnModel::Builder builder;
+    builder.append(loneCr);
+    builder.append(huge);
+    builder.append(loneLf);
+    builder.append(loneCr);
+    builder.appendPiece(u"pie");
+    builder.appendPiece(u"ce");
+    builder.endValue();
+    builder.endValue();  // an empty value
+    builder.append(huge + QStringLiteral("y"));
+    ColumnModel model;
+    model.assign(std::move(builder));
+    QStringList expected{loneCr, huge, loneLf, loneCr, "piece", "", huge + QStringLiteral("y")};
+    EXPECT_EQ(model.stringList(), expected);
+
+    ASSERT_TRUE(model.setData(model.index(0), "edited"));
+    ASSERT_TRUE(model.insertRows(2, 1));
+    ASSERT_TRUE(model.setData(model.index(2), huge + QStringLiteral("z")));
+    ASSERT_TRUE(model.removeRows(1, 1));
+    model.append(loneCr);
+    expected = {"edited", huge + QStringLiteral("z"), loneLf, loneCr, "piece", "", huge + QStringLiteral("y"), loneCr};
+    EXPECT_EQ(model.stringList(), expected);
+}
+
 // A list shows a long value cut short, so that drawing it never walks the
 // whole text; editing and saving still get all of it.
 TEST(ColumnModel, ShowsLongValuesCutShortAndKeepsThemWhole)

@@ -1,4 +1,5 @@
 #include "bookfolder.h"
+#include "committedfiles.h"
 #include "filereason.h"
 #include "folderlock.h"
 #include "hiddenfolder.h"
@@ -390,6 +391,15 @@ TEST(HiddenFolder, OddRecordsNeverHangOrCount)
         for (int k = 0; k < folder.count(); ++k)
             WriteBytes(NewVersionPath(folder.file(k)), folder.newBytes(k));
         ASSERT_TRUE(c.make(folder.files().recordPath()));
+
+        // A reader that may not recover takes the files as they stand.
+        FileError error;
+        auto finding = std::async(std::launch::async, [&] { return FindCommittedFiles(MainBookColumns(), folder.dir(), &error); });
+        ASSERT_EQ(finding.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the reader waited";
+        const std::optional<CommittedFiles> committed = finding.get();
+        ASSERT_TRUE(committed.has_value()) << error.reason.toStdString();
+        for (int k = 0; k < folder.count(); ++k)
+            EXPECT_EQ(committed->paths.at(static_cast<size_t>(k)), folder.files().columnPath(k));
 
         auto recovering = std::async(std::launch::async, [&] { return RecoverBook(MainBookColumns(), folder.dir()); });
         ASSERT_EQ(recovering.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "recovery waited";

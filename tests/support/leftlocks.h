@@ -134,6 +134,12 @@ inline std::vector<LeftLock> LeftLocks()
         {"CutInTheMachineIdLine", contents(FormerLockCutInLine(3))},
         {"Garbage", contents(QByteArray("\xff\xfe\0\x01garbage\n\n\r\n", 14).repeated(300))},
         {"AnotherMachinesWithADeadPid", contents("999999\norinote\nanother-machine\n0123456789abcdef\n")},
+        // Never read, so its size costs nothing.
+        {"HugeAndSparse",
+         [](const QString &lock, const QString &, std::shared_ptr<void> &) {
+             QFile file(lock);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30);
+         }},
         {"CopiedFromAFolderOpenElsewhere",
          [](const QString &lock, const QString &scratch, std::shared_ptr<void> &keep) {
              const QString open = scratch + QStringLiteral("/open");
