@@ -79,7 +79,7 @@ int ReadImportText(const QString &name, InputEncoding wanted, DecodedInput &out)
         out = DecodeInput(std::move(bytes), wanted);
         return 0;
     }
-    out = DecodedInput{QByteArray::fromRawData(text, end - text), InputEncoding::Utf8, false};
+    out = Decoded(QByteArray::fromRawData(text, end - text), InputEncoding::Utf8, false);
     out.mapped = std::move(mapped);
     out.lines = lines;
     return 0;

@@ -62,19 +62,19 @@ DecodedInput DecodeInput(QByteArray bytes, InputEncoding wanted)
         && IsCp932(bytes)) {
         QString cp932 = DecodeCp932Replacing(bytes);
         if (Plausibility(cp932) > Plausibility(QString::fromUtf8(bytes)))
-            return {cp932.toUtf8(), InputEncoding::Cp932, false, true};
-        return {std::move(bytes), InputEncoding::Utf8, false, true};
+            return Decoded(cp932.toUtf8(), InputEncoding::Cp932, false, true);
+        return Decoded(std::move(bytes), InputEncoding::Utf8, false, true);
     }
     if (wanted == InputEncoding::Cp932 || (wanted == InputEncoding::Auto && !validUtf8)) {
         // The code page has no U+FFFD of its own: each one stands for bad bytes.
         const QString text = DecodeCp932Replacing(bytes);
-        return {text.toUtf8(), InputEncoding::Cp932, text.contains(QChar(0xFFFD))};
+        return Decoded(text.toUtf8(), InputEncoding::Cp932, text.contains(QChar(0xFFFD)));
     }
     if (bom)
         bytes.remove(0, 3);
     if (validUtf8)
-        return {std::move(bytes), InputEncoding::Utf8, false};
-    return {QString::fromUtf8(bytes).toUtf8(), InputEncoding::Utf8, true};
+        return Decoded(std::move(bytes), InputEncoding::Utf8, false);
+    return Decoded(QString::fromUtf8(bytes).toUtf8(), InputEncoding::Utf8, true);
 }
 
 QString EncodingName(InputEncoding encoding)

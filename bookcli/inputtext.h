@@ -22,6 +22,16 @@ struct DecodedInput {
     qsizetype lines = -1;
 };
 
+inline DecodedInput Decoded(QByteArray utf8, InputEncoding used, bool hadInvalidBytes, bool eitherFits = false)
+{
+    DecodedInput input;
+    input.utf8 = std::move(utf8);
+    input.used = used;
+    input.hadInvalidBytes = hadInvalidBytes;
+    input.eitherFits = eitherFits;
+    return input;
+}
+
 // Auto takes UTF-8 when the file starts with a byte-order mark, and otherwise
 // the one encoding in which the bytes are valid. Short files of code page 932
 // are often valid UTF-8 too (ﾃｽ is C3 BD, which UTF-8 reads as ý), and short
