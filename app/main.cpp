@@ -4,10 +4,12 @@
 #include "fonts.h"
 #include "mainwindow.h"
 #include "navigation.h"
+#include "platformchoice.h"
 #include "splash.h"
 
 int main(int argc, char *argv[])
 {
+    orinote::ChoosePlatform();
     orinote::ReportingApplication app(argc, argv);
     orinote::InstallApplicationFonts();
     orinote::InstallAccessibleRoles();

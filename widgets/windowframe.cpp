@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 namespace orinote {
 namespace {
 
@@ -24,10 +26,22 @@ void CentreWithFrame(QWidget *window, const QMargins &frame)
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    const QRect workArea = screen->availableGeometry();
     QRect outer = QRect(QPoint(), window->size()).marginsAdded(frame);
-    outer.moveCenter(screen->availableGeometry().center());
+    outer.moveCenter(workArea.center());
+    // A frame larger than the work area keeps its title bar on it, where it
+    // can still be dragged.
+    if (outer.top() < workArea.top())
+        outer.moveTop(workArea.top());
+    if (outer.left() < workArea.left())
+        outer.moveLeft(workArea.left());
     // The client area's place, which every window system takes as given.
     window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+}
+
+bool OnWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 Qt::WindowStates WithoutBox(const QWidget *window)
@@ -71,8 +85,49 @@ private:
         awaitingFrame_ = true;
         if (QWindow *handle = window_->windowHandle(); handle && handle != handle_) {
             handle->installEventFilter(this);
+            connect(handle, &QWindow::windowStateChanged, this, &FrameKeeper::stateAsked);
             handle_ = handle;
         }
+    }
+
+    // Qt's own title bar on Wayland has a maximise box on every window and
+    // asks the compositor at once. A compositor ends the connection of a
+    // client whose maximised window keeps a fixed size, so the limits are
+    // lifted before its answer arrives and put back once the state is undone.
+    void stateAsked(Qt::WindowState state)
+    {
+        if (!(state & WithoutBox(window_)) || !OnWayland())
+            return;
+        if (state == Qt::WindowMinimized) {
+            // The compositor never tells a window it was minimised, and may
+            // offer no way back: show it afresh instead.
+            QMetaObject::invokeMethod(this, &FrameKeeper::showAfresh, Qt::QueuedConnection);
+            return;
+        }
+        if (liftedLimits_)
+            return;
+        liftedLimits_ = window_->maximumSize();
+        window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+
+    void showAfresh()
+    {
+        if (!window_->isVisible())
+            return;
+        window_->hide();
+        if (handle_)
+            handle_->setWindowStates(Qt::WindowNoState);
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        window_->show();
+    }
+
+    void restoreLimits()
+    {
+        if (!liftedLimits_ || (window_->windowState() & WithoutBox(window_)))
+            return;
+        const QSize limits = *liftedLimits_;
+        liftedLimits_.reset();
+        window_->setMaximumSize(limits);
     }
 
     // By the time the window is mapped, the window manager has put its frame
@@ -89,8 +144,10 @@ private:
 
     void refuseStatesWithoutBox()
     {
-        if (!(window_->windowState() & WithoutBox(window_)))
+        if (!(window_->windowState() & WithoutBox(window_))) {
+            QMetaObject::invokeMethod(this, &FrameKeeper::restoreLimits, Qt::QueuedConnection);
             return;
+        }
         // Undone once the window manager has finished the change it started.
         QMetaObject::invokeMethod(
             this,
@@ -105,6 +162,7 @@ private:
     QWidget *const window_;
     QMargins guess_;
     QPointer<QWindow> handle_;
+    std::optional<QSize> liftedLimits_;
     bool awaitingFrame_ = false;
 };
 
