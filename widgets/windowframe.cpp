@@ -71,6 +71,8 @@ public:
                 shown();
             else if (event->type() == QEvent::WindowStateChange)
                 refuseStatesWithoutBox();
+            else if (event->type() == QEvent::Resize)
+                refuseSilentFullScreen();
         } else if (watched == handle_ && event->type() == QEvent::Expose && awaitingFrame_) {
             framed();
         }
@@ -155,6 +157,29 @@ private:
                 const Qt::WindowStates refused = WithoutBox(window_);
                 if (window_->windowState() & refused)
                     window_->setWindowState(window_->windowState() & ~refused);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // fluxbox leaves full screen by deleting the window's state property,
+    // which Qt takes for no change; its next full screen then comes without
+    // a state change, only as the screen's size. Asking for full screen and
+    // back through the window handle (which keeps no geometry of its own)
+    // makes the window manager leave it again.
+    void refuseSilentFullScreen()
+    {
+        const QScreen *const screen = window_->screen();
+        if (!screen || !(WithoutBox(window_) & Qt::WindowFullScreen)
+            || (window_->windowState() & Qt::WindowFullScreen) || !handle_
+            || window_->width() < screen->geometry().width() || window_->height() < screen->geometry().height())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!handle_)
+                    return;
+                handle_->setWindowStates(Qt::WindowFullScreen);
+                handle_->setWindowStates(window_->windowState() & ~WithoutBox(window_));
             },
             Qt::QueuedConnection);
     }
