@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -21,11 +22,13 @@ QMargins FrameGuess(const QWidget *window)
     return window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins() : lastFrame;
 }
 
-void CentreWithFrame(QWidget *window, const QMargins &frame)
+// Where the client area goes so that the window and its frame sit in the
+// middle of the work area; empty without a screen.
+QRect CentredGeometry(const QWidget *window, const QMargins &frame)
 {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return {};
     const QRect workArea = screen->availableGeometry();
     QRect outer = QRect(QPoint(), window->size()).marginsAdded(frame);
     outer.moveCenter(workArea.center());
@@ -36,7 +39,13 @@ void CentreWithFrame(QWidget *window, const QMargins &frame)
     if (outer.left() < workArea.left())
         outer.moveLeft(workArea.left());
     // The client area's place, which every window system takes as given.
-    window->setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+    return QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), window->size());
+}
+
+void CentreWithFrame(QWidget *window, const QMargins &frame)
+{
+    if (const QRect place = CentredGeometry(window, frame); !place.isNull())
+        window->setGeometry(place);
 }
 
 bool OnWayland()
@@ -62,6 +71,8 @@ public:
     explicit FrameKeeper(QWidget *window) : QObject(window), window_(window)
     {
         window_->installEventFilter(this);
+        settleTimer_.setInterval(50);
+        connect(&settleTimer_, &QTimer::timeout, this, &FrameKeeper::settle);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -69,8 +80,10 @@ public:
         if (watched == window_) {
             if (event->type() == QEvent::Show && !event->spontaneous())
                 shown();
-            else if (event->type() == QEvent::WindowStateChange)
+            else if (event->type() == QEvent::WindowStateChange) {
+                settleTimer_.stop();
                 refuseStatesWithoutBox();
+            }
             else if (event->type() == QEvent::Resize)
                 refuseSilentFullScreen();
         } else if (watched == handle_ && event->type() == QEvent::Expose && awaitingFrame_) {
@@ -142,8 +155,39 @@ private:
             lastFrame = frame;
         if (frame != guess_)
             CentreWithFrame(window_, frame);
+        if (!OnWayland()) {
+            settleTicks_ = SettleTicks;
+            settledTicks_ = 0;
+            shownSize_ = window_->size();
+            settleTimer_.start();
+        }
     }
 
+    // Some window managers tell the frame's size only a little after the
+    // window is mapped (IceWM, fluxbox), or place it themselves once more
+    // after the program did (IceWM): for a short while the window goes back
+    // to the middle whenever it is elsewhere.
+    void settle()
+    {
+        QWindow *const handle = window_->windowHandle();
+        // A window grown past its laid-out size is being maximised or made
+        // full screen: that is for refuseStatesWithoutBox to undo.
+        const bool grown = window_->width() > shownSize_.width() || window_->height() > shownSize_.height();
+        if (!handle || !window_->isVisible() || --settleTicks_ < 0 || grown || (window_->windowState() & ~Qt::WindowActive)
+            || settledTicks_ >= SettledTicks) {
+            settleTimer_.stop();
+            return;
+        }
+        const QMargins frame = handle->frameMargins();
+        if (!frame.isNull())
+            lastFrame = frame;
+        if (window_->geometry() == CentredGeometry(window_, frame)) {
+            ++settledTicks_;
+            return;
+        }
+        settledTicks_ = 0;
+        CentreWithFrame(window_, frame);
+    }
     void refuseStatesWithoutBox()
     {
         if (!(window_->windowState() & WithoutBox(window_))) {
@@ -189,6 +233,12 @@ private:
     QPointer<QWindow> handle_;
     std::optional<QSize> liftedLimits_;
     bool awaitingFrame_ = false;
+    static constexpr int SettleTicks = 20;  // at most a second
+    static constexpr int SettledTicks = 3;  // in place for 150 ms
+    QTimer settleTimer_;
+    QSize shownSize_;
+    int settleTicks_ = 0;
+    int settledTicks_ = 0;
 };
 
 }  // namespace

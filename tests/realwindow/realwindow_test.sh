@@ -17,6 +17,7 @@ DUMP=$(realpath "$2")
 SHOTS=$3
 mkdir -p "$SHOTS"
 WORK=$(mktemp -d)
+mkdir -m 700 "$WORK/home" "$WORK/runtime"
 LOG="$WORK/orinote.log"
 BOOKS="$WORK/books"   # the program's working folder
 XVFB_PID=""
@@ -43,6 +44,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL ($SESSION): $*" >&2
+    import -window root "$SHOTS/failure.png" 2>/dev/null || true
     [ -f "$LOG" ] && sed 's/^/  program: /' "$LOG" >&2
     for window in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
         echo "  visible window: $(xdotool getwindowname "$window" 2>/dev/null)" >&2
@@ -87,10 +89,15 @@ start_session() {
     wait_until 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
     export DISPLAY=":$(head -n1 "$WORK/display")"
     wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
-    if [ "$wm" = openbox ]; then
-        openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    case "$wm" in
+    openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & ;;
+    # Both keep their settings under HOME: a fresh one in the temporary folder.
+    icewm) HOME="$WORK/home" icewm >"$WORK/wm.log" 2>&1 & ;;
+    fluxbox) HOME="$WORK/home" fluxbox >"$WORK/wm.log" 2>&1 & ;;
+    esac
+    if [ "$wm" != none ]; then
         WM_PID=$!
-        wait_until 10 wm_running || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+        wait_until 10 wm_running || fail "$wm did not start: $(cat "$WORK/wm.log")"
     fi
     rm -rf "$BOOKS"
     mkdir "$BOOKS"
@@ -144,12 +151,15 @@ frame_of() {
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-# Centred together with its frame, to a logical pixel.
+# Centred together with its frame in the work area (the screen less any
+# panel), to a logical pixel.
 centred() {
-    local fx fy fw fh dx dy
+    local fx fy fw fh dx dy ax=0 ay=0 aw=$SCREEN_W ah=$SCREEN_H area
     read -r fx fy fw fh <<<"$(frame_of "$1")"
-    dx=$((2 * fx + fw - SCREEN_W))
-    dy=$((2 * fy + fh - SCREEN_H))
+    area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ' | cut -d, -f1-4)
+    [ -n "$area" ] && IFS=, read -r ax ay aw ah <<<"$area"
+    dx=$((2 * fx + fw - 2 * ax - aw))
+    dy=$((2 * fy + fh - 2 * ay - ah))
     [ "${dx#-}" -le $((2 * SCALE)) ] && [ "${dy#-}" -le $((2 * SCALE)) ]
 }
 
@@ -334,4 +344,98 @@ framed_session() {
 }
 framed_session 1
 framed_session 2
+
+# ---------------------------------------------------------------------------
+# 4. A small screen with a panel: IceWM at 1366x768 and scale 1.5. Every
+# window's frame stays inside the work area the panel leaves, title bar
+# included, even SecondStage, which is taller than that area.
+workarea() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ' | cut -d, -f1-4; }
+panel_reserved() { local a; IFS=, read -r -a a <<<"$(workarea)"; [ "${a[3]:-0}" -gt 0 ] && [ "${a[3]}" -lt "$SCREEN_H" ]; }
+# A frame taller than the work area has its title bar at the top: IceWM then
+# leaves only the frame's thin top border (as wide as its side border) above.
+inside_workarea() {
+    local fx fy fw fh ax ay aw ah extents l=0 r=0 t=0 b=0
+    read -r fx fy fw fh <<<"$(frame_of "$1")"
+    IFS=, read -r ax ay aw ah <<<"$(workarea)"
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
+    [ "$fx" -ge "$ax" ] && [ $((fx + fw)) -le $((ax + aw)) ] || return 1
+    if [ "$fh" -le "$ah" ]; then
+        [ "$fy" -ge "$ay" ] && [ $((fy + fh)) -le $((ay + ah)) ]
+    else
+        [ $((fy + l)) -ge "$ay" ] && [ $((fy + l)) -le $((ay + l)) ]
+    fi
+}
+SCALE=1.5
+SESSION="icewm 1.5x"
+start_session 1366x768 icewm
+wait_until 10 panel_reserved || fail "IceWM's panel reserves no room: $(workarea)"
+SPLASH=$(wait_window '^Form4$' 10) || fail "no splash window"
+wait_until 3 inside_workarea "$SPLASH" || fail "splash outside the work area $(workarea): $(frame_of "$SPLASH")"
+MAIN=$(wait_window '^Orinote Vre3.01$' 10) || fail "no main window"
+wait_until 3 inside_workarea "$MAIN" || fail "main window outside the work area $(workarea): $(frame_of "$MAIN")"
+place_of() { local p; read -r -a p <<<"${PLACE[$1/$2]}"; echo "$(calc "(${p[0]} + ${p[2]} / 2) * $SCALE") $(calc "(${p[1]} + ${p[3]} / 2) * $SCALE")"; }
+click_scaled() { xdotool mousemove --window "$1" $(place_of "$2" "$3" | awk '{printf "%d %d", $1, $2}') click 1; }
+click_scaled "$MAIN" Form1 Command6      # Help
+HELP=$(wait_window '^ヘルプ$' 3) || fail "no help window"
+wait_until 3 inside_workarea "$HELP" || fail "help window outside the work area $(workarea): $(frame_of "$HELP")"
+wmctrl -i -c "$HELP"
+wait_until 3 is_gone '^ヘルプ$' || fail "help window did not close"
+click_scaled "$MAIN" Form1 Command10     # Second
+SECOND=$(wait_window 'SecondStage$' 3) || fail "no SecondStage window"
+wait_until 3 inside_workarea "$SECOND" ||
+    fail "SecondStage outside the work area $(workarea): $(frame_of "$SECOND")"
+mkdir -p "$SHOTS/icewm-1.5x"
+import -window root "$SHOTS/icewm-1.5x/secondstage-window.png"
+wmctrl -i -c "$SECOND"
+wait_until 3 is_gone 'SecondStage$' || fail "SecondStage window did not close"
+wmctrl -i -c "$MAIN"
+wait_until 3 app_ended || fail "closing the main window did not end the program"
+wait "$APP_PID" || fail "the program ended with an error"
+APP_PID=""
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
+# ---------------------------------------------------------------------------
+# 5. fluxbox: full screen and maximise refused however often they are asked
+# for (fluxbox leaves full screen in a way Qt does not see).
+SCALE=1
+SESSION=fluxbox
+start_session 1920x1200 fluxbox
+refuses_full_screen() {
+    local id=$1 before i
+    before=$(frame_of "$id")
+    for i in 1 2 3; do
+        wmctrl -i -r "$id" -b add,fullscreen
+        sleep 0.5
+        wait_until 3 unrequested_state_gone "$id" "$before" ||
+            fail "$2 stays full screen at request $i: $(frame_of "$id")"
+        wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+        sleep 0.5
+        wait_until 3 unrequested_state_gone "$id" "$before" ||
+            fail "$2 stays maximised at request $i: $(frame_of "$id")"
+    done
+}
+unrequested_state_gone() { ! has_state "$1" FULLSCREEN && ! has_state "$1" MAXIMIZED && [ "$(frame_of "$1")" = "$2" ]; }
+MAIN=$(wait_window '^Orinote Vre3.01$' 15) || fail "no main window"
+wait_until 3 centred "$MAIN" || fail "main window not centred with its frame: $(frame_of "$MAIN")"
+refuses_full_screen "$MAIN" "the main window"
+click "$MAIN" Form1 Command6             # Help
+HELP=$(wait_window '^ヘルプ$' 3) || fail "no help window"
+wait_until 3 centred "$HELP" || fail "help window not centred with its frame: $(frame_of "$HELP")"
+refuses_full_screen "$HELP" "the help window"
+click "$HELP" Form2 Command1             # Close
+wait_until 3 is_gone '^ヘルプ$' || fail "help window did not close"
+click "$MAIN" Form1 Command10            # Second
+SECOND=$(wait_window 'SecondStage$' 3) || fail "no SecondStage window"
+refuses_full_screen "$SECOND" "the SecondStage window"
+click "$SECOND" Form3 Command7           # Exit
+wait_until 3 is_gone 'SecondStage$' || fail "SecondStage window did not close"
+click "$MAIN" Form1 Command4             # Exit
+wait_until 3 app_ended || fail "Exit did not end the program"
+wait "$APP_PID" || fail "the program ended with an error"
+APP_PID=""
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
 echo "PASS (screenshots in $SHOTS)"
