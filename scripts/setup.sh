@@ -36,8 +36,9 @@ RUN_PACKAGES="
 "
 
 # Test tier: GoogleTest, Google Benchmark, the fuzzer (clang, libFuzzer,
-# symbolizer), the real-window test (an X server, a window manager, a driver,
-# the clipboard, screenshots) and the package checks (dpkg-shlibdeps runs `file`).
+# symbolizer), the real-window test (an X server, three window managers, the
+# Wayland compositor weston and Qt's Wayland plugin, a driver, the clipboard,
+# screenshots) and the package checks (dpkg-shlibdeps runs `file`).
 TEST_PACKAGES="
   libgtest-dev
   libbenchmark-dev
@@ -49,6 +50,10 @@ TEST_PACKAGES="
   xclip
   imagemagick
   openbox
+  icewm
+  fluxbox
+  weston
+  qt6-wayland
   wmctrl
   x11-utils
   dpkg-dev

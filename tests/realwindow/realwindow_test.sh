@@ -1,11 +1,17 @@
 #!/bin/bash
-# Drives the real program in a real X server as a person would, three times:
+# Drives the real program in a real X server as a person would:
 # 1. bare Xvfb: watches the splash, clicks the buttons, types, presses Esc,
 #    reads fields through the clipboard and checks the files it saves;
 # 2. under the openbox window manager: every window centred with its frame,
 #    maximise refused, the splash kept out of the taskbar;
 # 3. the same at QT_SCALE_FACTOR=2, where the pictures must be drawn sharp
-#    (the icons are compared with their drawing by the sharpness unit test).
+#    (the icons are compared with their drawing by the sharpness unit test);
+# 4. IceWM with its panel at 1366x768 and scale 1.5: every frame inside the
+#    work area;
+# 5. fluxbox: full screen and maximise refused, asked for again and again;
+# 6. the Wayland compositor weston: X chosen where both are offered; natively,
+#    every box of Qt's own title bar clicked without ending the program, and
+#    the splash on screen in every run.
 # It clicks where the windows themselves put their controls (the layout dump
 # program prints that) and waits for what it can see (a window mapped, a file
 # written, the clipboard filled) rather than for fixed times.
@@ -435,6 +441,139 @@ click "$MAIN" Form1 Command4             # Exit
 wait_until 3 app_ended || fail "Exit did not end the program"
 wait "$APP_PID" || fail "the program ended with an error"
 APP_PID=""
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
+# ---------------------------------------------------------------------------
+# 6. Wayland: the weston compositor. Its headless back end takes no input, so
+# weston runs in Xvfb through its X11 back end, where xdotool's clicks reach
+# it as a seat's pointer. With both DISPLAY and WAYLAND_DISPLAY the program
+# must choose X; with Wayland alone it runs natively, where Qt draws its own
+# title bar (close, maximise, minimise at fixed places from the frame's right
+# edge): no click on any of them may end the program, and the splash must
+# reach the screen in every run.
+SESSION=weston
+WESTON_W=1200 WESTON_H=1000 WESTON_BG=204060 TITLE_BG=efefef
+rm -f "$WORK/display"
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+wait_until 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
+printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff%s\npanel-position=none\nlocking=false\n' \
+    "$WESTON_BG" >"$WORK/weston.ini"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+weston --backend=x11-backend.so --width=$WESTON_W --height=$WESTON_H --use-pixman \
+    -c "$WORK/weston.ini" --socket=orinote-wl >"$WORK/weston.log" 2>&1 &
+WM_PID=$!
+wait_until 10 test -S "$XDG_RUNTIME_DIR/orinote-wl" || fail "weston did not start: $(cat "$WORK/weston.log")"
+
+# weston's output, as it is on screen now, as an 8-bit picture.
+weston_shot() {
+    import -window root -crop ${WESTON_W}x${WESTON_H}+0+0 +repage "$WORK/weston.png" 2>/dev/null &&
+        convert "$WORK/weston.png" -depth 8 "$WORK/weston.ppm"
+}
+# Pixels that are not weston's background.
+drawn_pixels() {
+    convert "$WORK/weston.png" -fuzz 2% -fill black -opaque "#$WESTON_BG" -fill white +opaque black \
+        -format '%[fx:mean*w*h]' info: | awk '{ printf "%d", $1 + 0.5 }'
+}
+splash_on_screen() {
+    local drawn
+    weston_shot && drawn=$(drawn_pixels) && [ "$drawn" -gt 85000 ] && [ "$drawn" -lt 110000 ]
+}
+# The frame of the given width (client width + 6): "left top".
+frame_at() { weston_shot && python3 "$(dirname "$0")/findframe.py" "$WORK/weston.ppm" "$1" "$TITLE_BG"; }
+has_frame() { [ -n "$(frame_at "$1")" ]; }
+no_frame() { ! has_frame "$1"; }
+# Clicks a box of Qt's title bar on the frame of the given width.
+click_box() {
+    local width=$1 box=$2 left top offset
+    read -r left top <<<"$(frame_at "$width")"
+    [ -n "$left" ] || fail "no frame $width wide to click $box on"
+    case "$box" in close) offset=17 ;; maximise) offset=40 ;; minimise) offset=63 ;; esac
+    xdotool mousemove $((left + width - offset)) $((top + 15)) click 1
+    park_pointer
+}
+# Clicks a control inside the frame of the given width.
+click_in() {
+    local width=$1 left top place
+    read -r left top <<<"$(frame_at "$width")"
+    [ -n "$left" ] || fail "no frame $width wide to click $2/$3 in"
+    read -r -a place <<<"${PLACE[$2/$3]}"
+    xdotool mousemove $((left + 3 + place[0] + place[2] / 2)) $((top + 30 + place[1] + place[3] / 2)) click 1
+    park_pointer
+}
+still_running() { kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $1: $(cat "$LOG")"; }
+start_on_wayland() {
+    rm -rf "$BOOKS"
+    mkdir "$BOOKS"
+    START=$(now)
+    (cd "$BOOKS" && env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=orinote-wl "$@" "$EXE") >"$LOG" 2>&1 &
+    APP_PID=$!
+}
+stop_app() { kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null || true; APP_PID=""; }
+# weston keeps drawing its pointer where it last was: in its bottom-right
+# corner it covers no title bar.
+park_pointer() { xdotool mousemove $((WESTON_W - 1)) $((WESTON_H - 1)); }
+park_pointer
+
+# Both offered: X is chosen, so the splash is an X window.
+start_on_wayland
+wait_window '^Form4$' 10 >/dev/null || fail "with DISPLAY and WAYLAND_DISPLAY the splash is no X window"
+stop_app
+
+# The frames' widths: each window's client width and Qt's two 3-px borders.
+MAIN_F=759 HELP_F=493 SECOND_F=657
+for run in 1 2 3; do
+    start_on_wayland env -u DISPLAY
+    wait_until 8 splash_on_screen || fail "run $run: the splash never reached the screen"
+    ELAPSED=$(calc "$(now) - $START")
+    holds "$ELAPSED < 4.0" || fail "run $run: the splash reached the screen only after ${ELAPSED}s"
+    [ "$run" = 1 ] && cp "$WORK/weston.png" "$SHOTS/weston-splash.png"
+    [ "$run" = 3 ] || stop_app
+done
+wait_until 10 has_frame $MAIN_F || fail "no main window on weston"
+click_box $MAIN_F maximise
+sleep 1
+still_running "maximise on the main window"
+wait_until 3 has_frame $MAIN_F || fail "the main window stays maximised"
+
+click_in $MAIN_F Form1 Command6                   # Help
+wait_until 3 has_frame $HELP_F || fail "no help window on weston"
+click_box $HELP_F maximise
+sleep 1
+still_running "maximise on the help window"
+wait_until 3 has_frame $HELP_F || fail "the help window stays maximised"
+click_in $HELP_F Form2 Command2                   # a page button: the window draws again
+sleep 0.5
+still_running "drawing the help window after maximise"
+click_box $HELP_F minimise
+sleep 1
+still_running "minimise on the help window"
+wait_until 3 has_frame $HELP_F || fail "the help window, which has no minimise box, stays minimised"
+cp "$WORK/weston.png" "$SHOTS/weston-help.png"
+click_box $HELP_F close
+wait_until 3 no_frame $HELP_F || fail "the help window's close box did not close it"
+still_running "close on the help window"
+
+click_in $MAIN_F Form1 Command10                  # Second
+wait_until 3 has_frame $SECOND_F || fail "no SecondStage window on weston"
+click_box $SECOND_F maximise
+sleep 1
+still_running "maximise on the SecondStage window"
+wait_until 3 has_frame $SECOND_F || fail "the SecondStage window stays maximised"
+cp "$WORK/weston.png" "$SHOTS/weston-secondstage.png"
+click_box $SECOND_F close
+wait_until 3 no_frame $SECOND_F || fail "the SecondStage window's close box did not close it"
+still_running "close on the SecondStage window"
+
+click_box $MAIN_F close
+wait_until 3 app_ended || fail "the main window's close box did not end the program"
+wait "$APP_PID" || fail "the program ended with an error: $(cat "$LOG")"
+APP_PID=""
+grep -qi 'protocol error' "$LOG" && fail "the connection to weston broke: $(cat "$LOG")"
+unset XDG_RUNTIME_DIR
 stop_session
 echo "$SESSION session: $(calc "$(now) - $START")s"
 
