@@ -37,8 +37,8 @@ RUN_PACKAGES="
 
 # Test tier: GoogleTest, Google Benchmark, the fuzzer (clang, libFuzzer,
 # symbolizer), the real-window test (an X server, three window managers, the
-# Wayland compositor weston and Qt's Wayland plugin, a driver, the clipboard,
-# screenshots) and the package checks (dpkg-shlibdeps runs `file`).
+# Wayland compositor weston and Qt's Wayland plugin, AT-SPI and its Python
+# client, a driver, the clipboard, screenshots) and the package checks (dpkg-shlibdeps runs `file`).
 TEST_PACKAGES="
   libgtest-dev
   libbenchmark-dev
@@ -54,6 +54,9 @@ TEST_PACKAGES="
   fluxbox
   weston
   qt6-wayland
+  dbus
+  at-spi2-core
+  python3-pyatspi
   wmctrl
   x11-utils
   dpkg-dev

@@ -3,6 +3,7 @@
 #include "booktables.h"
 #include "controls.h"
 #include "datepicker.h"
+#include "quietchange.h"
 #include "stamps.h"
 #include "twips.h"
 
@@ -227,9 +228,9 @@ void SecondStageWindow::runLoadStep()
 
 void SecondStageWindow::tick()
 {
-    // Each write tells screen readers the box changed: write only a new second.
+    // Written only for a new second, and not read out each time.
     if (const QString shown = TimeText(seams_.clock()); clockBox_->text() != shown)
-        clockBox_->setText(shown);
+        SetTextQuietly(clockBox_, shown);
 }
 
 void SecondStageWindow::load()

@@ -84,8 +84,11 @@ public:
                 settleTimer_.stop();
                 refuseStatesWithoutBox();
             }
-            else if (event->type() == QEvent::Resize)
+            else if (event->type() == QEvent::Resize) {
                 refuseSilentFullScreen();
+                if (liftedLimits_)
+                    QMetaObject::invokeMethod(this, &FrameKeeper::restoreLimits, Qt::QueuedConnection);
+            }
         } else if (watched == handle_ && event->type() == QEvent::Expose && awaitingFrame_) {
             framed();
         }
@@ -136,9 +139,13 @@ private:
         window_->show();
     }
 
+    // Only once the window is back within its limits: before that, the
+    // compositor may still hold it maximised, and a smaller window would be
+    // the very mismatch it ends clients for.
     void restoreLimits()
     {
-        if (!liftedLimits_ || (window_->windowState() & WithoutBox(window_)))
+        if (!liftedLimits_ || (window_->windowState() & WithoutBox(window_))
+            || window_->width() > liftedLimits_->width() || window_->height() > liftedLimits_->height())
             return;
         const QSize limits = *liftedLimits_;
         liftedLimits_.reset();

@@ -11,7 +11,9 @@
 # 5. fluxbox: full screen and maximise refused, asked for again and again;
 # 6. the Wayland compositor weston: X chosen where both are offered; natively,
 #    every box of Qt's own title bar clicked without ending the program, and
-#    the splash on screen in every run.
+#    the splash on screen in every run;
+# 7. through AT-SPI (tests/realwindow/atspi_check.py): Help and Second return
+#    at once, the clock is quiet, the main window is blocked behind Help.
 # It clicks where the windows themselves put their controls (the layout dump
 # program prints that) and waits for what it can see (a window mapped, a file
 # written, the clipboard filled) rather than for fixed times.
@@ -486,10 +488,23 @@ splash_on_screen() {
 frame_at() { weston_shot && python3 "$(dirname "$0")/findframe.py" "$WORK/weston.ppm" "$1" "$TITLE_BG"; }
 has_frame() { [ -n "$(frame_at "$1")" ]; }
 no_frame() { ! has_frame "$1"; }
+# The frame's place once it has stopped moving (weston moves a window back
+# after a maximise is undone).
+steady_frame() {
+    local first second deadline
+    deadline=$(calc "$(now) + 3")
+    first=$(frame_at "$1")
+    while holds "$(now) < $deadline"; do
+        sleep 0.2
+        second=$(frame_at "$1")
+        [ -n "$second" ] && [ "$first" = "$second" ] && { echo "$second"; return; }
+        first=$second
+    done
+}
 # Clicks a box of Qt's title bar on the frame of the given width.
 click_box() {
     local width=$1 box=$2 left top offset
-    read -r left top <<<"$(frame_at "$width")"
+    read -r left top <<<"$(steady_frame "$width")"
     [ -n "$left" ] || fail "no frame $width wide to click $box on"
     case "$box" in close) offset=17 ;; maximise) offset=40 ;; minimise) offset=63 ;; esac
     xdotool mousemove $((left + width - offset)) $((top + 15)) click 1
@@ -498,7 +513,7 @@ click_box() {
 # Clicks a control inside the frame of the given width.
 click_in() {
     local width=$1 left top place
-    read -r left top <<<"$(frame_at "$width")"
+    read -r left top <<<"$(steady_frame "$width")"
     [ -n "$left" ] || fail "no frame $width wide to click $2/$3 in"
     read -r -a place <<<"${PLACE[$2/$3]}"
     xdotool mousemove $((left + 3 + place[0] + place[2] / 2)) $((top + 30 + place[1] + place[3] / 2)) click 1
@@ -516,6 +531,10 @@ stop_app() { kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null || true; A
 # weston keeps drawing its pointer where it last was: in its bottom-right
 # corner it covers no title bar.
 park_pointer() { xdotool mousemove $((WESTON_W - 1)) $((WESTON_H - 1)); }
+# weston follows the pointer only once it has entered its window: from
+# outside (Xvfb's screen is larger) into it.
+xdotool mousemove 1270 1020
+sleep 0.2
 park_pointer
 
 # Both offered: X is chosen, so the splash is an X window.
@@ -534,13 +553,12 @@ for run in 1 2 3; do
     [ "$run" = 3 ] || stop_app
 done
 wait_until 10 has_frame $MAIN_F || fail "no main window on weston"
-click_box $MAIN_F maximise
-sleep 1
-still_running "maximise on the main window"
-wait_until 3 has_frame $MAIN_F || fail "the main window stays maximised"
 
-click_in $MAIN_F Form1 Command6                   # Help
-wait_until 3 has_frame $HELP_F || fail "no help window on weston"
+opened_by() {
+    click_in "$1" "$2" "$3"
+    wait_until 3 has_frame "$4"
+}
+opened_by $MAIN_F Form1 Command6 $HELP_F || fail "no help window on weston"
 click_box $HELP_F maximise
 sleep 1
 still_running "maximise on the help window"
@@ -557,8 +575,7 @@ click_box $HELP_F close
 wait_until 3 no_frame $HELP_F || fail "the help window's close box did not close it"
 still_running "close on the help window"
 
-click_in $MAIN_F Form1 Command10                  # Second
-wait_until 3 has_frame $SECOND_F || fail "no SecondStage window on weston"
+opened_by $MAIN_F Form1 Command10 $SECOND_F || fail "no SecondStage window on weston"
 click_box $SECOND_F maximise
 sleep 1
 still_running "maximise on the SecondStage window"
@@ -568,12 +585,35 @@ click_box $SECOND_F close
 wait_until 3 no_frame $SECOND_F || fail "the SecondStage window's close box did not close it"
 still_running "close on the SecondStage window"
 
+# The main window's own boxes last: maximise, then close.
+click_box $MAIN_F maximise
+sleep 1
+still_running "maximise on the main window"
+wait_until 3 has_frame $MAIN_F || fail "the main window stays maximised"
 click_box $MAIN_F close
 wait_until 3 app_ended || fail "the main window's close box did not end the program"
 wait "$APP_PID" || fail "the program ended with an error: $(cat "$LOG")"
 APP_PID=""
 grep -qi 'protocol error' "$LOG" && fail "the connection to weston broke: $(cat "$LOG")"
 unset XDG_RUNTIME_DIR
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
+# ---------------------------------------------------------------------------
+# 7. Through AT-SPI, as a screen reader or a voice control: in a D-Bus session
+# of its own with the accessibility bus, on a bare X server.
+SESSION=at-spi
+rm -f "$WORK/display"
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+wait_until 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+rm -rf "$BOOKS"
+mkdir "$BOOKS"
+START=$(now)
+dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/atspi_check.py" "$EXE" "$BOOKS" >"$LOG" 2>&1 ||
+    fail "what assistive tools hear and do"
+grep -E '^(ok|FAIL) ' "$LOG" | sed 's/^/  /'
 stop_session
 echo "$SESSION session: $(calc "$(now) - $START")s"
 

@@ -7,9 +7,10 @@ namespace orinote::test {
 namespace {
 
 // Ten ticks a second for five seconds: the clock box is written once a
-// second, when the time it shows changes. Every write is told to screen
-// readers (and drops a selection in the box), so a tick within the same
-// second must leave the box alone: a selection made in it survives.
+// second, when the time it shows changes. A write drops a selection made in
+// the box, so a tick within the same second must leave the box alone.
+// (That the writes are not told to screen readers is checked through AT-SPI
+// by the real-window test.)
 TEST_F(SecondStageTest, ClockBoxIsWrittenOnlyWhenTheSecondChanges)
 {
     QLineEdit *const clockBox = child<QLineEdit>(QStringLiteral("Text22"));
