@@ -50,9 +50,8 @@ void Describe(QWidget *widget, int column)
 void DescribeEntry(QWidget *box, int row, int column)
 {
     box->setAccessibleName(ColumnCaption(column));
-    box->setAccessibleDescription(QStringLiteral("%1行目の%2").arg(row + 1).arg(column % 2 == 0
-                                                                                  ? QStringLiteral("タイトル")
-                                                                                  : QStringLiteral("内容")));
+    const QString what = column % 2 == 0 ? QStringLiteral("タイトル") : QStringLiteral("内容");
+    box->setAccessibleDescription(QStringLiteral("%1行目の%2").arg(row + 1).arg(what));
 }
 
 // Row r (0 to 4) of entry boxes: title box Text(r+1), content box Text(r+6).

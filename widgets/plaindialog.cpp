@@ -12,6 +12,12 @@ PlainDialog::PlainDialog(QWidget *owner) : QDialog(owner)
     KeepFrameAsLaidOut(this);
 }
 
+// Destroyed while shown, the window gets no hide event of its own.
+PlainDialog::~PlainDialog()
+{
+    releaseOwner();
+}
+
 void PlainDialog::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {

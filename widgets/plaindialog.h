@@ -17,6 +17,7 @@ class PlainDialog : public QDialog {
     Q_OBJECT
 public:
     explicit PlainDialog(QWidget *owner);
+    ~PlainDialog() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

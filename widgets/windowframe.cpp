@@ -180,7 +180,8 @@ private:
         // A window grown past its laid-out size is being maximised or made
         // full screen: that is for refuseStatesWithoutBox to undo.
         const bool grown = window_->width() > shownSize_.width() || window_->height() > shownSize_.height();
-        if (!handle || !window_->isVisible() || --settleTicks_ < 0 || grown || (window_->windowState() & ~Qt::WindowActive)
+        const bool inAState = window_->windowState() & ~Qt::WindowActive;
+        if (!handle || !window_->isVisible() || --settleTicks_ < 0 || grown || inAState
             || settledTicks_ >= SettledTicks) {
             settleTimer_.stop();
             return;
@@ -195,6 +196,7 @@ private:
         settledTicks_ = 0;
         CentreWithFrame(window_, frame);
     }
+
     void refuseStatesWithoutBox()
     {
         if (!(window_->windowState() & WithoutBox(window_))) {
@@ -220,7 +222,7 @@ private:
     void refuseSilentFullScreen()
     {
         const QScreen *const screen = window_->screen();
-        if (!screen || !(WithoutBox(window_) & Qt::WindowFullScreen)
+        if (!screen || OnWayland() || !(WithoutBox(window_) & Qt::WindowFullScreen)
             || (window_->windowState() & Qt::WindowFullScreen) || !handle_
             || window_->width() < screen->geometry().width() || window_->height() < screen->geometry().height())
             return;
