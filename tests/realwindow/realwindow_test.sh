@@ -520,11 +520,15 @@ click_in() {
     park_pointer
 }
 still_running() { kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $1: $(cat "$LOG")"; }
+# Qt's Wayland plugin leaves allocations of libwayland-client and of a
+# plugin unloaded by then at exit; under the sanitizers the native runs
+# leave leak checking to the X runs, which go through the same code of ours.
 start_on_wayland() {
     rm -rf "$BOOKS"
     mkdir "$BOOKS"
     START=$(now)
-    (cd "$BOOKS" && env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=orinote-wl "$@" "$EXE") >"$LOG" 2>&1 &
+    (cd "$BOOKS" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=orinote-wl "$@" "$EXE") >"$LOG" 2>&1 &
     APP_PID=$!
 }
 stop_app() { kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null || true; APP_PID=""; }
