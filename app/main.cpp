@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "mainwindow.h"
 #include "navigation.h"
+#include "platformchoice.h"
 #include "qttranslations.h"
 #include "splash.h"
 #include "startfolder.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     const auto startFolder = orinote::AnswerCommandLine(argc, argv, status);
     if (!startFolder)
         return status;
+    orinote::ChoosePlatform();
     orinote::ReportingApplication app(argc, argv);
     orinote::NameApplication();
     orinote::InstallQtTranslations();

@@ -4,7 +4,8 @@
 
 namespace orinote {
 
-// Help and Second open a fresh window each time, modal over the main window.
+// Help and Second open a fresh window each time, modal over the main window,
+// without waiting for it to close.
 MainWindow::Navigation AppNavigation();
 
 }  // namespace orinote

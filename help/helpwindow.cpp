@@ -9,6 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <utility>
+
 namespace orinote {
 namespace {
 
@@ -57,6 +60,21 @@ QPlainTextEdit *MakePageBox(QWidget *parent, const QRect &geometry)
     return box;
 }
 
+// Screen readers read a window's controls in the order of its children,
+// which is the order they were made in (the tab order, labels included):
+// "ダウンロードありがとうございます。" would come before the line above it.
+// Restacking them top to bottom, left to right, changes neither the look
+// (no two overlap) nor the focus chain.
+void ReadInScreenOrder(QWidget *window)
+{
+    QList<QWidget *> controls = window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    std::stable_sort(controls.begin(), controls.end(), [](const QWidget *a, const QWidget *b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    for (QWidget *const control : controls)
+        control->raise();
+}
+
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget *owner)
@@ -96,6 +114,7 @@ HelpWindow::HelpWindow(QWidget *owner)
     connect(command3_, &QPushButton::clicked, this, [this] { showPage(HelpPage::Usage2); });
     connect(command4_, &QPushButton::clicked, this, [this] { showPage(HelpPage::Maker); });
     command1_->setFocus();
+    ReadInScreenOrder(this);
 }
 
 void HelpWindow::showPage(HelpPage page)

@@ -38,9 +38,11 @@ RUN_PACKAGES="
 "
 
 # Test tier: GoogleTest, Google Benchmark, the fuzzer (clang, libFuzzer,
-# symbolizer), the real-window test (an X server, a window manager, a driver,
-# the clipboard, screenshots), the package checks (dpkg-shlibdeps runs `file`,
-# appstream validates the metainfo) and the Japanese locale the tests run in.
+# symbolizer), the real-window test (an X server, three window managers, the
+# Wayland compositor weston and Qt's Wayland plugin, AT-SPI and its Python
+# client, a driver, the clipboard, screenshots), the package checks
+# (dpkg-shlibdeps runs `file`, appstream validates the metainfo) and the
+# Japanese locale the tests run in.
 TEST_PACKAGES="
   libgtest-dev
   libbenchmark-dev
@@ -52,6 +54,13 @@ TEST_PACKAGES="
   xclip
   imagemagick
   openbox
+  icewm
+  fluxbox
+  weston
+  qt6-wayland
+  dbus
+  at-spi2-core
+  python3-pyatspi
   wmctrl
   x11-utils
   dpkg-dev

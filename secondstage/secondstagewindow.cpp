@@ -3,6 +3,7 @@
 #include "booktables.h"
 #include "controls.h"
 #include "datepicker.h"
+#include "quietchange.h"
 #include "stamps.h"
 #include "twips.h"
 
@@ -45,6 +46,14 @@ void Describe(QWidget *widget, int column)
     widget->setAccessibleDescription(QStringLiteral("%1列目").arg(column + 1));
 }
 
+// An entry box is found on screen by its row: 「1行目のタイトル」.
+void DescribeEntry(QWidget *box, int row, int column)
+{
+    box->setAccessibleName(ColumnCaption(column));
+    const QString what = column % 2 == 0 ? QStringLiteral("タイトル") : QStringLiteral("内容");
+    box->setAccessibleDescription(QStringLiteral("%1行目の%2").arg(row + 1).arg(what));
+}
+
 // Row r (0 to 4) of entry boxes: title box Text(r+1), content box Text(r+6).
 constexpr int EntryTop(int row)
 {
@@ -70,8 +79,8 @@ std::array<QLineEdit *, 10> EntryBoxes(QWidget *parent)
             MakeEntryField(parent, title, title, TwipsRect(120, EntryTop(row), 2415, kEntryHeight));
         boxes[static_cast<size_t>(row + 5)] =
             MakeEntryField(parent, content, content, TwipsRect(2520, EntryTop(row), 4215, kEntryHeight));
-        Describe(boxes[static_cast<size_t>(row)], 2 + 2 * row);
-        Describe(boxes[static_cast<size_t>(row + 5)], 3 + 2 * row);
+        DescribeEntry(boxes[static_cast<size_t>(row)], row, 2 + 2 * row);
+        DescribeEntry(boxes[static_cast<size_t>(row + 5)], row, 3 + 2 * row);
     }
     return boxes;
 }
@@ -221,7 +230,9 @@ void SecondStageWindow::runLoadStep()
 
 void SecondStageWindow::tick()
 {
-    clockBox_->setText(TimeText(seams_.clock()));
+    // Written only for a new second, and not read out each time.
+    if (const QString shown = TimeText(seams_.clock()); clockBox_->text() != shown)
+        SetTextQuietly(clockBox_, shown);
 }
 
 void SecondStageWindow::load()

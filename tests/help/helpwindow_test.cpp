@@ -5,6 +5,7 @@
 #include "twips.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -218,6 +219,22 @@ TEST_F(HelpWindowTest, TabOrderFollowsTheLayout)
                              u"Command4"_s, u"Command1"_s};
     EXPECT_EQ(orinote::test::TabWalk(window.get(), control("Command1"), walked.size() - 1), walked);
     EXPECT_EQ(box()->toPlainText(), AsShown(HelpPage::Initial));
+}
+
+// A screen reader reads the window's controls in the order it is told them:
+// top to bottom, so "TorlenSoftのOrinote Ver3.01を" comes before
+// "ダウンロードありがとうございます。", whatever the tab order.
+TEST_F(HelpWindowTest, ScreenReadersReadTheControlsTopToBottom)
+{
+    QAccessibleInterface *const iface = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(iface, nullptr);
+    QStringList read;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (const QObject *const object = iface->child(i)->object())
+            read.append(object->objectName());
+    const QStringList screenOrder{u"Command1"_s, u"Label2"_s,   u"Label1"_s,   u"Label3"_s, u"Label4"_s,
+                                  u"Command2"_s, u"Command3"_s, u"Command4"_s, u"Text1"_s};
+    EXPECT_EQ(read, screenOrder);
 }
 
 TEST_F(HelpWindowTest, SpaceClosesAtOnceBecauseFocusStartsOnClose)

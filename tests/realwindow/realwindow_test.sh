@@ -1,11 +1,19 @@
 #!/bin/bash
-# Drives the real program in a real X server as a person would, three times:
+# Drives the real program in a real X server as a person would:
 # 1. bare Xvfb: watches the splash, clicks the buttons, types, presses Esc,
 #    reads fields through the clipboard and checks the files it saves;
 # 2. under the openbox window manager: every window centred with its frame,
 #    maximise refused, the splash kept out of the taskbar;
 # 3. the same at QT_SCALE_FACTOR=2, where the pictures must be drawn sharp
-#    (the icons are compared with their drawing by the sharpness unit test).
+#    (the icons are compared with their drawing by the sharpness unit test);
+# 4. IceWM with its panel at 1366x768 and scale 1.5: every frame inside the
+#    work area;
+# 5. fluxbox: full screen and maximise refused, asked for again and again;
+# 6. the Wayland compositor weston: X chosen where both are offered; natively,
+#    every box of Qt's own title bar clicked without ending the program, and
+#    the splash on screen in every run;
+# 7. through AT-SPI (tests/realwindow/atspi_check.py): Help and Second return
+#    at once, the clock is quiet, the main window is blocked behind Help.
 # It clicks where the windows themselves put their controls (the layout dump
 # program prints that) and waits for what it can see (a window mapped, a file
 # written, the clipboard filled) rather than for fixed times.
@@ -17,6 +25,7 @@ DUMP=$(realpath "$2")
 SHOTS=$3
 mkdir -p "$SHOTS"
 WORK=$(mktemp -d)
+mkdir -m 700 "$WORK/home" "$WORK/runtime"
 LOG="$WORK/orinote.log"
 BOOKS="$WORK/books"   # the program's working folder
 XVFB_PID=""
@@ -43,6 +52,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL ($SESSION): $*" >&2
+    import -window root "$SHOTS/failure.png" 2>/dev/null || true
     [ -f "$LOG" ] && sed 's/^/  program: /' "$LOG" >&2
     for window in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
         echo "  visible window: $(xdotool getwindowname "$window" 2>/dev/null)" >&2
@@ -87,10 +97,15 @@ start_session() {
     wait_until 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
     export DISPLAY=":$(head -n1 "$WORK/display")"
     wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
-    if [ "$wm" = openbox ]; then
-        openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    case "$wm" in
+    openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & ;;
+    # Both keep their settings under HOME: a fresh one in the temporary folder.
+    icewm) HOME="$WORK/home" icewm >"$WORK/wm.log" 2>&1 & ;;
+    fluxbox) HOME="$WORK/home" fluxbox >"$WORK/wm.log" 2>&1 & ;;
+    esac
+    if [ "$wm" != none ]; then
         WM_PID=$!
-        wait_until 10 wm_running || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+        wait_until 10 wm_running || fail "$wm did not start: $(cat "$WORK/wm.log")"
     fi
     rm -rf "$BOOKS"
     mkdir "$BOOKS"
@@ -144,12 +159,15 @@ frame_of() {
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-# Centred together with its frame, to a logical pixel.
+# Centred together with its frame in the work area (the screen less any
+# panel), to a logical pixel.
 centred() {
-    local fx fy fw fh dx dy
+    local fx fy fw fh dx dy ax=0 ay=0 aw=$SCREEN_W ah=$SCREEN_H area
     read -r fx fy fw fh <<<"$(frame_of "$1")"
-    dx=$((2 * fx + fw - SCREEN_W))
-    dy=$((2 * fy + fh - SCREEN_H))
+    area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ' | cut -d, -f1-4)
+    [ -n "$area" ] && IFS=, read -r ax ay aw ah <<<"$area"
+    dx=$((2 * fx + fw - 2 * ax - aw))
+    dy=$((2 * fy + fh - 2 * ay - ah))
     [ "${dx#-}" -le $((2 * SCALE)) ] && [ "${dy#-}" -le $((2 * SCALE)) ]
 }
 
@@ -334,4 +352,273 @@ framed_session() {
 }
 framed_session 1
 framed_session 2
+
+# ---------------------------------------------------------------------------
+# 4. A small screen with a panel: IceWM at 1366x768 and scale 1.5. Every
+# window's frame stays inside the work area the panel leaves, title bar
+# included, even SecondStage, which is taller than that area.
+workarea() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ' | cut -d, -f1-4; }
+panel_reserved() { local a; IFS=, read -r -a a <<<"$(workarea)"; [ "${a[3]:-0}" -gt 0 ] && [ "${a[3]}" -lt "$SCREEN_H" ]; }
+# A frame taller than the work area has its title bar at the top: IceWM then
+# leaves only the frame's thin top border (as wide as its side border) above.
+inside_workarea() {
+    local fx fy fw fh ax ay aw ah extents l=0 r=0 t=0 b=0
+    read -r fx fy fw fh <<<"$(frame_of "$1")"
+    IFS=, read -r ax ay aw ah <<<"$(workarea)"
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
+    [ "$fx" -ge "$ax" ] && [ $((fx + fw)) -le $((ax + aw)) ] || return 1
+    if [ "$fh" -le "$ah" ]; then
+        [ "$fy" -ge "$ay" ] && [ $((fy + fh)) -le $((ay + ah)) ]
+    else
+        [ $((fy + l)) -ge "$ay" ] && [ $((fy + l)) -le $((ay + l)) ]
+    fi
+}
+SCALE=1.5
+SESSION="icewm 1.5x"
+start_session 1366x768 icewm
+wait_until 10 panel_reserved || fail "IceWM's panel reserves no room: $(workarea)"
+SPLASH=$(wait_window '^Form4$' 10) || fail "no splash window"
+wait_until 3 inside_workarea "$SPLASH" || fail "splash outside the work area $(workarea): $(frame_of "$SPLASH")"
+MAIN=$(wait_window '^Orinote Vre3.01$' 10) || fail "no main window"
+wait_until 3 inside_workarea "$MAIN" || fail "main window outside the work area $(workarea): $(frame_of "$MAIN")"
+place_of() { local p; read -r -a p <<<"${PLACE[$1/$2]}"; echo "$(calc "(${p[0]} + ${p[2]} / 2) * $SCALE") $(calc "(${p[1]} + ${p[3]} / 2) * $SCALE")"; }
+click_scaled() { xdotool mousemove --window "$1" $(place_of "$2" "$3" | awk '{printf "%d %d", $1, $2}') click 1; }
+click_scaled "$MAIN" Form1 Command6      # Help
+HELP=$(wait_window '^ヘルプ$' 3) || fail "no help window"
+wait_until 3 inside_workarea "$HELP" || fail "help window outside the work area $(workarea): $(frame_of "$HELP")"
+wmctrl -i -c "$HELP"
+wait_until 3 is_gone '^ヘルプ$' || fail "help window did not close"
+click_scaled "$MAIN" Form1 Command10     # Second
+SECOND=$(wait_window 'SecondStage$' 3) || fail "no SecondStage window"
+wait_until 3 inside_workarea "$SECOND" ||
+    fail "SecondStage outside the work area $(workarea): $(frame_of "$SECOND")"
+mkdir -p "$SHOTS/icewm-1.5x"
+import -window root "$SHOTS/icewm-1.5x/secondstage-window.png"
+wmctrl -i -c "$SECOND"
+wait_until 3 is_gone 'SecondStage$' || fail "SecondStage window did not close"
+wmctrl -i -c "$MAIN"
+wait_until 3 app_ended || fail "closing the main window did not end the program"
+wait "$APP_PID" || fail "the program ended with an error"
+APP_PID=""
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
+# ---------------------------------------------------------------------------
+# 5. fluxbox: full screen and maximise refused however often they are asked
+# for (fluxbox leaves full screen in a way Qt does not see).
+SCALE=1
+SESSION=fluxbox
+start_session 1920x1200 fluxbox
+refuses_full_screen() {
+    local id=$1 before i
+    before=$(frame_of "$id")
+    for i in 1 2 3; do
+        wmctrl -i -r "$id" -b add,fullscreen
+        sleep 0.5
+        wait_until 3 unrequested_state_gone "$id" "$before" ||
+            fail "$2 stays full screen at request $i: $(frame_of "$id")"
+        wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+        sleep 0.5
+        wait_until 3 unrequested_state_gone "$id" "$before" ||
+            fail "$2 stays maximised at request $i: $(frame_of "$id")"
+    done
+}
+unrequested_state_gone() { ! has_state "$1" FULLSCREEN && ! has_state "$1" MAXIMIZED && [ "$(frame_of "$1")" = "$2" ]; }
+MAIN=$(wait_window '^Orinote Vre3.01$' 15) || fail "no main window"
+wait_until 3 centred "$MAIN" || fail "main window not centred with its frame: $(frame_of "$MAIN")"
+refuses_full_screen "$MAIN" "the main window"
+click "$MAIN" Form1 Command6             # Help
+HELP=$(wait_window '^ヘルプ$' 3) || fail "no help window"
+wait_until 3 centred "$HELP" || fail "help window not centred with its frame: $(frame_of "$HELP")"
+refuses_full_screen "$HELP" "the help window"
+click "$HELP" Form2 Command1             # Close
+wait_until 3 is_gone '^ヘルプ$' || fail "help window did not close"
+click "$MAIN" Form1 Command10            # Second
+SECOND=$(wait_window 'SecondStage$' 3) || fail "no SecondStage window"
+refuses_full_screen "$SECOND" "the SecondStage window"
+click "$SECOND" Form3 Command7           # Exit
+wait_until 3 is_gone 'SecondStage$' || fail "SecondStage window did not close"
+click "$MAIN" Form1 Command4             # Exit
+wait_until 3 app_ended || fail "Exit did not end the program"
+wait "$APP_PID" || fail "the program ended with an error"
+APP_PID=""
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
+# ---------------------------------------------------------------------------
+# 6. Wayland: the weston compositor. Its headless back end takes no input, so
+# weston runs in Xvfb through its X11 back end, where xdotool's clicks reach
+# it as a seat's pointer. With both DISPLAY and WAYLAND_DISPLAY the program
+# must choose X; with Wayland alone it runs natively, where Qt draws its own
+# title bar (close, maximise, minimise at fixed places from the frame's right
+# edge): no click on any of them may end the program, and the splash must
+# reach the screen in every run.
+SESSION=weston
+WESTON_W=1200 WESTON_H=1000 WESTON_BG=204060 TITLE_BG=efefef
+rm -f "$WORK/display"
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+wait_until 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || fail "cannot reach Xvfb at $DISPLAY"
+printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff%s\npanel-position=none\nlocking=false\n' \
+    "$WESTON_BG" >"$WORK/weston.ini"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+weston --backend=x11-backend.so --width=$WESTON_W --height=$WESTON_H --use-pixman \
+    -c "$WORK/weston.ini" --socket=orinote-wl >"$WORK/weston.log" 2>&1 &
+WM_PID=$!
+wait_until 10 test -S "$XDG_RUNTIME_DIR/orinote-wl" || fail "weston did not start: $(cat "$WORK/weston.log")"
+
+# weston's output, as it is on screen now, as an 8-bit picture.
+weston_shot() {
+    import -window root -crop ${WESTON_W}x${WESTON_H}+0+0 +repage "$WORK/weston.png" 2>/dev/null &&
+        convert "$WORK/weston.png" -depth 8 "$WORK/weston.ppm"
+}
+# Pixels that are not weston's background.
+drawn_pixels() {
+    convert "$WORK/weston.png" -fuzz 2% -fill black -opaque "#$WESTON_BG" -fill white +opaque black \
+        -format '%[fx:mean*w*h]' info: | awk '{ printf "%d", $1 + 0.5 }'
+}
+splash_on_screen() {
+    local drawn
+    weston_shot && drawn=$(drawn_pixels) && [ "$drawn" -gt 85000 ] && [ "$drawn" -lt 110000 ]
+}
+# The frame of the given width (client width + 6): "left top".
+frame_at() { weston_shot && python3 "$(dirname "$0")/findframe.py" "$WORK/weston.ppm" "$1" "$TITLE_BG"; }
+has_frame() { [ -n "$(frame_at "$1")" ]; }
+no_frame() { ! has_frame "$1"; }
+# The frame's place once it has stopped moving (weston moves a window back
+# after a maximise is undone).
+steady_frame() {
+    local first second deadline
+    deadline=$(calc "$(now) + 3")
+    first=$(frame_at "$1")
+    while holds "$(now) < $deadline"; do
+        sleep 0.2
+        second=$(frame_at "$1")
+        [ -n "$second" ] && [ "$first" = "$second" ] && { echo "$second"; return; }
+        first=$second
+    done
+}
+# Clicks a box of Qt's title bar on the frame of the given width.
+click_box() {
+    local width=$1 box=$2 left top offset
+    read -r left top <<<"$(steady_frame "$width")"
+    [ -n "$left" ] || fail "no frame $width wide to click $box on"
+    case "$box" in close) offset=17 ;; maximise) offset=40 ;; minimise) offset=63 ;; esac
+    xdotool mousemove $((left + width - offset)) $((top + 15)) click 1
+    park_pointer
+}
+# Clicks a control inside the frame of the given width.
+click_in() {
+    local width=$1 left top place
+    read -r left top <<<"$(steady_frame "$width")"
+    [ -n "$left" ] || fail "no frame $width wide to click $2/$3 in"
+    read -r -a place <<<"${PLACE[$2/$3]}"
+    xdotool mousemove $((left + 3 + place[0] + place[2] / 2)) $((top + 30 + place[1] + place[3] / 2)) click 1
+    park_pointer
+}
+still_running() { kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after $1: $(cat "$LOG")"; }
+# Qt's Wayland plugin leaves allocations of libwayland-client and of a
+# plugin unloaded by then at exit; under the sanitizers the native runs
+# leave leak checking to the X runs, which go through the same code of ours.
+start_on_wayland() {
+    rm -rf "$BOOKS"
+    mkdir "$BOOKS"
+    START=$(now)
+    (cd "$BOOKS" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=orinote-wl "$@" "$EXE") >"$LOG" 2>&1 &
+    APP_PID=$!
+}
+stop_app() { kill "$APP_PID" 2>/dev/null; wait "$APP_PID" 2>/dev/null || true; APP_PID=""; }
+# weston keeps drawing its pointer where it last was: in its bottom-right
+# corner it covers no title bar.
+park_pointer() { xdotool mousemove $((WESTON_W - 1)) $((WESTON_H - 1)); }
+# weston follows the pointer only once it has entered its window: from
+# outside (Xvfb's screen is larger) into it.
+xdotool mousemove 1270 1020
+sleep 0.2
+park_pointer
+
+# Both offered: X is chosen, so the splash is an X window.
+start_on_wayland
+wait_window '^Form4$' 10 >/dev/null || fail "with DISPLAY and WAYLAND_DISPLAY the splash is no X window"
+stop_app
+
+# The frames' widths: each window's client width and Qt's two 3-px borders.
+MAIN_F=759 HELP_F=493 SECOND_F=657
+for run in 1 2 3; do
+    start_on_wayland env -u DISPLAY
+    wait_until 8 splash_on_screen || fail "run $run: the splash never reached the screen"
+    ELAPSED=$(calc "$(now) - $START")
+    holds "$ELAPSED < 4.0" || fail "run $run: the splash reached the screen only after ${ELAPSED}s"
+    [ "$run" = 1 ] && cp "$WORK/weston.png" "$SHOTS/weston-splash.png"
+    [ "$run" = 3 ] || stop_app
+done
+wait_until 10 has_frame $MAIN_F || fail "no main window on weston"
+
+opened_by() {
+    click_in "$1" "$2" "$3"
+    wait_until 3 has_frame "$4"
+}
+opened_by $MAIN_F Form1 Command6 $HELP_F || fail "no help window on weston"
+click_box $HELP_F maximise
+sleep 1
+still_running "maximise on the help window"
+wait_until 3 has_frame $HELP_F || fail "the help window stays maximised"
+click_in $HELP_F Form2 Command2                   # a page button: the window draws again
+sleep 0.5
+still_running "drawing the help window after maximise"
+click_box $HELP_F minimise
+sleep 1
+still_running "minimise on the help window"
+wait_until 3 has_frame $HELP_F || fail "the help window, which has no minimise box, stays minimised"
+cp "$WORK/weston.png" "$SHOTS/weston-help.png"
+click_box $HELP_F close
+wait_until 3 no_frame $HELP_F || fail "the help window's close box did not close it"
+still_running "close on the help window"
+
+opened_by $MAIN_F Form1 Command10 $SECOND_F || fail "no SecondStage window on weston"
+click_box $SECOND_F maximise
+sleep 1
+still_running "maximise on the SecondStage window"
+wait_until 3 has_frame $SECOND_F || fail "the SecondStage window stays maximised"
+cp "$WORK/weston.png" "$SHOTS/weston-secondstage.png"
+click_box $SECOND_F close
+wait_until 3 no_frame $SECOND_F || fail "the SecondStage window's close box did not close it"
+still_running "close on the SecondStage window"
+
+# The main window's own boxes last: maximise, then close.
+click_box $MAIN_F maximise
+sleep 1
+still_running "maximise on the main window"
+wait_until 3 has_frame $MAIN_F || fail "the main window stays maximised"
+click_box $MAIN_F close
+wait_until 3 app_ended || fail "the main window's close box did not end the program"
+wait "$APP_PID" || fail "the program ended with an error: $(cat "$LOG")"
+APP_PID=""
+grep -qi 'protocol error' "$LOG" && fail "the connection to weston broke: $(cat "$LOG")"
+unset XDG_RUNTIME_DIR
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
+# ---------------------------------------------------------------------------
+# 7. Through AT-SPI, as a screen reader or a voice control: in a D-Bus session
+# of its own with the accessibility bus, on a bare X server.
+SESSION=at-spi
+rm -f "$WORK/display"
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+wait_until 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(head -n1 "$WORK/display")"
+rm -rf "$BOOKS"
+mkdir "$BOOKS"
+START=$(now)
+dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/atspi_check.py" "$EXE" "$BOOKS" >"$LOG" 2>&1 ||
+    fail "what assistive tools hear and do"
+grep -E '^(ok|FAIL) ' "$LOG" | sed 's/^/  /'
+stop_session
+echo "$SESSION session: $(calc "$(now) - $START")s"
+
 echo "PASS (screenshots in $SHOTS)"
