@@ -5,6 +5,7 @@
 #include "book.h"
 #include "bookcli.h"
 #include "bookdata.h"
+#include "processmemory.h"
 #include "booktables.h"
 #include "columnfile.h"
 #include "cp932.h"
@@ -182,24 +183,6 @@ void ImportCsv(benchmark::State &state, const Shape &shape)
         if (!RunTool({"--dir", target.path(), "import", csv, "--book", BookId(shape)}))
             state.SkipWithError("import failed");
     }
-}
-
-// Resident and peak resident size of this process's memory, in KiB.
-long StatusKiB(const char *field)
-{
-    long value = 0;
-    if (FILE *f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const size_t length = std::strlen(field);
-        while (std::fgets(line, sizeof line, f)) {
-            if (std::strncmp(line, field, length) == 0) {
-                value = std::atol(line + length);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return value;
 }
 
 long PeakRssKiB()

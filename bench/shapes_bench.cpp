@@ -8,6 +8,7 @@
 #include "book.h"
 #include "bookcli.h"
 #include "bookdata.h"
+#include "processmemory.h"
 #include "booktables.h"
 #include "columnfile.h"
 #include "sysfile.h"
@@ -93,23 +94,6 @@ const Case kCases[] = {
          return qint64(12) * 200000;
      }},
 };
-
-long StatusKiB(const char *field)
-{
-    long value = 0;
-    if (FILE *f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const size_t length = std::strlen(field);
-        while (std::fgets(line, sizeof line, f)) {
-            if (std::strncmp(line, field, length) == 0) {
-                value = std::atol(line + length);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return value;
-}
 
 // Starts the peak afresh at what the process holds now.
 void ResetPeak()

@@ -37,36 +37,25 @@ void AppendCsvField(QString &out, QStringView value)
 
 namespace {
 
-// A field, a slice at a time when it is long, so that a huge value never
-// piles up whole in what is still to be written.
+// A field; a long one goes out a slice at a time.
 bool WriteCsvField(TextSink &sink, QStringView value)
 {
-    constexpr qsizetype kSlice = 1 << 16;
-    QString &out = sink.text();
-    if (value.size() <= kSlice) {
-        AppendCsvField(out, value);
+    if (value.size() <= TextSink::kSliceUnits) {
+        AppendCsvField(sink.text(), value);
         return true;
     }
-    const bool quoted = NeedsQuotes(value);
-    if (quoted)
-        out.append(u'"');
-    for (qsizetype at = 0; at < value.size(); at += kSlice) {
-        const QStringView slice = value.sliced(at, std::min(kSlice, value.size() - at));
-        if (!quoted) {
-            out.append(slice);
-        } else {
-            for (const QChar c : slice) {
-                if (c == u'"')
-                    out.append(u'"');
-                out.append(c);
-            }
+    if (!NeedsQuotes(value))
+        return sink.appendInSlices(value, [](QString &out, QStringView slice) { out.append(slice); });
+    sink.text().append(u'"');
+    const bool written = sink.appendInSlices(value, [](QString &out, QStringView slice) {
+        for (const QChar c : slice) {
+            if (c == u'"')
+                out.append(u'"');
+            out.append(c);
         }
-        if (!sink.flushIfLarge())
-            return false;
-    }
-    if (quoted)
-        out.append(u'"');
-    return true;
+    });
+    sink.text().append(u'"');
+    return written;
 }
 
 }  // namespace

@@ -45,26 +45,21 @@ void AppendJsonString(QString &out, QStringView value)
 
 namespace {
 
-// A string, a slice at a time when it is long, so that a huge value never
-// piles up whole in what is still to be written.
+// A string; a long one goes out a slice at a time.
 bool WriteJsonString(TextSink &sink, QStringView value)
 {
-    constexpr qsizetype kSlice = 1 << 16;
-    QString &out = sink.text();
-    if (value.size() <= kSlice) {
-        AppendJsonString(out, value);
+    if (value.size() <= TextSink::kSliceUnits) {
+        AppendJsonString(sink.text(), value);
         return true;
     }
-    out.append(u'"');
-    for (qsizetype at = 0; at < value.size(); at += kSlice) {
-        QString slice;
-        AppendJsonString(slice, value.sliced(at, std::min(kSlice, value.size() - at)));
-        out.append(QStringView(slice).sliced(1, slice.size() - 2));
-        if (!sink.flushIfLarge())
-            return false;
-    }
-    out.append(u'"');
-    return true;
+    sink.text().append(u'"');
+    const bool written = sink.appendInSlices(value, [](QString &out, QStringView slice) {
+        QString quoted;
+        AppendJsonString(quoted, slice);
+        out.append(QStringView(quoted).sliced(1, quoted.size() - 2));
+    });
+    sink.text().append(u'"');
+    return written;
 }
 
 }  // namespace

@@ -39,4 +39,14 @@ bool TextSink::flush()
     return WriteAll(device_, bytes);
 }
 
+bool TextSink::appendInSlices(QStringView value, const Escape &escape)
+{
+    for (qsizetype at = 0; at < value.size(); at += kSliceUnits) {
+        escape(pending_, value.sliced(at, std::min(kSliceUnits, value.size() - at)));
+        if (!flushIfLarge())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace orinote::bookcli

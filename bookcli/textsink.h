@@ -2,6 +2,9 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 namespace orinote::bookcli {
 
@@ -23,6 +26,12 @@ public:
     // inside a value too: a last high surrogate waits for its pair.
     bool flushIfLarge();
     bool flush();
+
+    // Appends a value a slice at a time through escape, writing between the
+    // slices, so that a huge value never piles up whole in what is to write.
+    static constexpr qsizetype kSliceUnits = 1 << 16;
+    using Escape = std::function<void(QString &out, QStringView slice)>;
+    bool appendInSlices(QStringView value, const Escape &escape);
 
 private:
     QIODevice &device_;
