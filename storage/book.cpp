@@ -94,15 +94,17 @@ qint64 EstimatedBytes(const ColumnModel::Builder &values, qsizetype rows)
 
 LoadOutcome Book::load()
 {
-    LoadedBook loaded = read(true);
-    const LoadOutcome outcome = loaded.outcome;
-    show(std::move(loaded));
-    return outcome;
+    return readAndShow(true);
 }
 
 LoadOutcome Book::readFiles()
 {
-    LoadedBook loaded = read(false);
+    return readAndShow(false);
+}
+
+LoadOutcome Book::readAndShow(bool recover)
+{
+    LoadedBook loaded = read(recover);
     const LoadOutcome outcome = loaded.outcome;
     show(std::move(loaded));
     return outcome;
@@ -176,8 +178,8 @@ void Book::show(LoadedBook &&loaded)
 
 std::optional<FileError> Book::save() const
 {
-    const qsizetype rows = model(0)->rowCount();
-    return files().replace([this, rows](int k) { return EncodeColumn(*model(k), rows); });
+    return saveColumns([this](int k) -> const ColumnModel::Builder & { return model(k)->values(); },
+                       model(0)->rowCount(), nullptr);
 }
 
 std::vector<ColumnModel::Builder> Book::valuesToSave() const
@@ -192,19 +194,24 @@ std::vector<ColumnModel::Builder> Book::valuesToSave() const
 std::optional<FileError> Book::save(const std::vector<ColumnModel::Builder> &values, BookProgress *progress) const
 {
     const qsizetype rows = values.empty() ? 0 : values.front().size();
+    return saveColumns([&values](int k) -> const ColumnModel::Builder & { return values.at(static_cast<size_t>(k)); },
+                       rows, progress);
+}
+
+std::optional<FileError> Book::saveColumns(const ColumnValues &column, qsizetype rows, BookProgress *progress) const
+{
     BookFiles files = this->files();
     if (progress) {
         // What each column will take is known only once it is encoded: start
         // from an estimate and correct it column by column.
-        for (const ColumnModel::Builder &column : values)
-            progress->addToTotal(EstimatedBytes(column, rows));
+        for (int k = 0; k < columnCount(); ++k)
+            progress->addToTotal(EstimatedBytes(column(k), rows));
         files.setProgress(progress);
     }
     return files.replace([&](int k) {
-        const ColumnModel::Builder &column = values.at(static_cast<size_t>(k));
-        QByteArray bytes = EncodeColumn(column, rows);
+        QByteArray bytes = EncodeColumn(column(k), rows);
         if (progress)
-            progress->addToTotal(bytes.size() - EstimatedBytes(column, rows));
+            progress->addToTotal(bytes.size() - EstimatedBytes(column(k), rows));
         return bytes;
     });
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,6 +101,11 @@ public:
     std::optional<UnstorableValue> appendRow(const QStringList &row);
 
 private:
+    LoadOutcome readAndShow(bool recover);
+    // Both saves: column k's values, every file cut or padded to rows.
+    using ColumnValues = std::function<const ColumnModel::Builder &(int k)>;
+    std::optional<FileError> saveColumns(const ColumnValues &column, qsizetype rows, BookProgress *progress) const;
+
     ColumnTable columns_;
     QDir directory_;
     std::vector<std::unique_ptr<ColumnModel>> models_;

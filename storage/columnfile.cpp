@@ -271,11 +271,6 @@ QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount)
     return EncodeValues(values, rowCount);
 }
 
-QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount)
-{
-    return EncodeValues(values, rowCount);
-}
-
 QByteArray EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount)
 {
     return EncodeValues(values, rowCount);

@@ -39,7 +39,6 @@ enum class LineMark : char32_t {
 // out. A line break inside a value becomes one space so that a value never
 // spans two lines.
 QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount);
-QByteArray EncodeColumn(const ColumnModel &values, qsizetype rowCount);
 QByteArray EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount);
 inline QByteArray EncodeColumn(const QStringList &values)
 {
