@@ -174,11 +174,8 @@ MainWindow::MainWindow(Navigation navigation, const QDir &directory, QWidget *pa
       command9_(MakePlainButton(this, QStringLiteral("Command9"), QStringLiteral("クリアー"),
                                 TwipsRect(9960, 5040, 1095, 375))),
       text8_(MakeConversionBox(this)),
-      // Help too: a window opened over a running job would be left with the
-      // job's buttons coming back to life behind it.
-      job_(std::make_unique<BookJob>(this, book_,
-                                     QList<QWidget *>{command2_, command3_, command1_, command5_, command4_,
-                                                      command6_, command10_, command7_}))
+      job_(std::make_unique<BookJob>(
+          this, book_, QList<QWidget *>{command2_, command3_, command1_, command5_, command4_, command10_, command7_}))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orinote Vre3.01"));

@@ -94,12 +94,7 @@ void BookJob::start(const QString &what, std::function<void(BookProgress &)> wor
     done_ = std::move(done);
     progress_ = std::make_unique<BookProgress>(observer_);
     focusBefore_ = QApplication::focusWidget();
-    for (QWidget *const widget : racing_) {
-        if (widget->isEnabled()) {
-            widget->setEnabled(false);
-            disabled_.append(widget);
-        }
-    }
+    racingOff_.turnOff(racing_);
     // Disabling the focused button moved the focus on; it comes back at the
     // end unless the user has put it elsewhere meanwhile.
     focusMovedTo_ = QApplication::focusWidget();
@@ -169,11 +164,7 @@ void BookJob::end()
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
-    for (const QPointer<QWidget> &widget : std::as_const(disabled_)) {
-        if (widget)
-            widget->setEnabled(true);
-    }
-    disabled_.clear();
+    racingOff_.turnBackOn();
     if (focusBefore_ && focusBefore_ != focusMovedTo_ && QApplication::focusWidget() == focusMovedTo_)
         focusBefore_->setFocus();
     const auto done = std::move(done_);

@@ -2,6 +2,7 @@
 
 #include "book.h"
 #include "bookprogress.h"
+#include "controlsoff.h"
 
 #include <QList>
 #include <QObject>
@@ -72,7 +73,7 @@ private:
     std::unique_ptr<BookProgress> progress_;
     QThread *thread_ = nullptr;
     std::function<void()> done_;
-    QList<QPointer<QWidget>> disabled_;
+    ControlsOff racingOff_;
     QPointer<QWidget> focusBefore_;
     QPointer<QWidget> focusMovedTo_;
     QString what_;

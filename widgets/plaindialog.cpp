@@ -49,25 +49,21 @@ void PlainDialog::hideEvent(QHideEvent *event)
 void PlainDialog::blockOwner()
 {
     QWidget *const owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!owner || !blocked_.empty())
+    if (!owner || blocked_.holdsAny())
         return;
     ownerFocus_ = owner->focusWidget();
-    // Only what is enabled now: a control disabled before stays so after.
     // Labels and pictures do nothing, and keep their look.
+    QList<QWidget *> controls;
     for (QWidget *const control : owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control->isWindow() || !control->isEnabled() || qobject_cast<QLabel *>(control))
-            continue;
-        control->setEnabled(false);
-        blocked_.emplace_back(control);
+        if (!control->isWindow() && !qobject_cast<QLabel *>(control))
+            controls.append(control);
     }
+    blocked_.turnOff(controls);
 }
 
 void PlainDialog::releaseOwner()
 {
-    for (const QPointer<QWidget> &control : blocked_)
-        if (control)
-            control->setEnabled(true);
-    blocked_.clear();
+    blocked_.turnBackOn();
     if (ownerFocus_)
         ownerFocus_->setFocus();
     ownerFocus_.clear();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controlsoff.h"
+
 #include <QDialog>
 #include <QPointer>
-
-#include <vector>
 
 namespace orinote {
 
@@ -28,7 +28,7 @@ private:
     void blockOwner();
     void releaseOwner();
 
-    std::vector<QPointer<QWidget>> blocked_;
+    ControlsOff blocked_;
     QPointer<QWidget> ownerFocus_;
 };
 

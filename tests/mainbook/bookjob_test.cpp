@@ -46,8 +46,9 @@ TEST_F(BookJobTest, ALoadStoppedHalfWayLeavesTheListsAndButtonsAsTheyWere)
 
     child<QAbstractButton>(QStringLiteral("Command2"))->click();
     ASSERT_TRUE(gate_.reached());
-    for (const char *racing : {"Command2", "Command3", "Command1", "Command5", "Command4", "Command6", "Command10", "Command7"})
+    for (const char *racing : {"Command2", "Command3", "Command1", "Command5", "Command4", "Command10", "Command7"})
         EXPECT_FALSE(child<QWidget>(racing)->isEnabled()) << racing;
+    EXPECT_TRUE(child<QWidget>(QStringLiteral("Command6"))->isEnabled()) << "Help does not race";
     EXPECT_FALSE(window_.close()) << "the window stays while its book is being read";
 
     QProgressDialog *const dialog = shownDialog();
@@ -64,7 +65,7 @@ TEST_F(BookJobTest, ALoadStoppedHalfWayLeavesTheListsAndButtonsAsTheyWere)
 
     for (int k = 1; k <= 7; ++k)
         EXPECT_EQ(values(k), QStringList(2, QStringLiteral("old%1").arg(k))) << k;
-    for (const char *racing : {"Command2", "Command3", "Command1", "Command5", "Command4", "Command6", "Command10", "Command7"})
+    for (const char *racing : {"Command2", "Command3", "Command1", "Command5", "Command4", "Command10", "Command7"})
         EXPECT_TRUE(child<QWidget>(racing)->isEnabled()) << racing;
     EXPECT_EQ(window_.findChild<QProgressDialog *>(), nullptr) << "the dialog goes with the work";
 
