@@ -100,7 +100,8 @@ LoadedBook ReadAt(Book &book, const std::vector<QString> &paths)
     QStringList existing;
     for (const QString &path : paths)
         existing << path;
-    if (const MemoryFit fit = CheckMemoryFit(existing); fit.tooLarge) {
+    const MemoryFit fit = CheckMemoryFit(existing);
+    if (fit.tooLarge) {
         loaded.state = BookState::Unreadable;
         loaded.problems << TooLargeProblem(book.column(*fit.tooLarge).fileName, fit.tooLargeBytes);
         return loaded;
@@ -114,7 +115,7 @@ LoadedBook ReadAt(Book &book, const std::vector<QString> &paths)
             loaded.missing.push_back(k);
             continue;
         }
-        const ReadStatus status = book.readColumn(k, path);
+        const ReadStatus status = book.readColumn(k, path, fit.sizes.at(static_cast<size_t>(k)));
         if (status == ReadStatus::NotOpened) {
             if (QFileInfo::exists(path))
                 loaded.problems << QStringLiteral("「%1」を開けません。").arg(name);

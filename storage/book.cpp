@@ -112,8 +112,13 @@ LoadOutcome Book::readAndShow(bool recover)
 
 ReadStatus Book::readColumn(int index, const QString &path)
 {
+    return readColumn(index, path, MeasureColumnFile(path));
+}
+
+ReadStatus Book::readColumn(int index, const QString &path, const std::optional<ColumnSize> &counted)
+{
     std::optional<ColumnModel::Builder> values;
-    const ReadStatus status = ReadInto(path, MeasureColumnFile(path), values, nullptr);
+    const ReadStatus status = ReadInto(path, counted, values, nullptr);
     if (values)
         model(index)->assign(std::move(*values));
     return status;

@@ -71,6 +71,9 @@ public:
     // One column from the file at path: its list is replaced only once the
     // file is open, and keeps what it held when it cannot be opened.
     ReadStatus readColumn(int index, const QString &path);
+    // The same for a file already counted (CheckMemoryFit's sizes), which
+    // spares reading it once more to count it; empty: it could not be opened.
+    ReadStatus readColumn(int index, const QString &path, const std::optional<ColumnSize> &counted);
 
     // load() in two halves: the reading, which touches no list and may run
     // on another thread (recovering first unless told not to), and the
