@@ -13,6 +13,9 @@
 namespace orinote {
 namespace {
 
+// Not an errno: the new bytes are not the file's, so comparing can stop.
+constexpr int kDiffers = -1;
+
 QString FolderOf(const QString &path)
 {
     return QFileInfo(path).absolutePath();
@@ -136,23 +139,29 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         const size_t i = static_cast<size_t>(k);
         current[i] = ColumnDestination(columnPath(k));
         const bool changing = Contains(change.replace, k) || Contains(change.remove, k);
-        // The new bytes first, so that what is there now is read once, a
-        // piece at a time: for the version's manifest, and to leave alone a
-        // file whose bytes would not change.
+        // What is there now is read once, a piece at a time: for the
+        // version's manifest, and, against the new bytes as they are made,
+        // to leave alone a file whose bytes would not change. Neither the
+        // old bytes nor the new are ever held whole.
         const bool replacing = Contains(change.replace, k);
-        QByteArray bytes;
-        if (replacing) {
-            if (progress_ && progress_->shouldStop())
-                return failed(columnPath(k), ECANCELED);
-            if (const int got = change.bytesOf(k, bytes))
-                return failed(columnPath(k), got);
-        }
+        if (replacing && progress_ && progress_->shouldStop())
+            return failed(columnPath(k), ECANCELED);
         bool same = false;
         sys::File file;
         sys::FileStatus status;
         int e = sys::OpenRegular(current[i], file);
-        if (e == 0)
-            e = SummarizeFile(file, manifest.files[i], bytes, &same);
+        if (e == 0) {
+            FileComparison comparison(file);
+            if (replacing) {
+                const int made = change.bytesOf(k, [&comparison](QByteArrayView piece) {
+                    const int read = comparison.compare(piece);
+                    return read != 0 ? read : comparison.differs() ? kDiffers : 0;
+                });
+                if (made != 0 && made != kDiffers)
+                    return failed(columnPath(k), made);
+            }
+            e = comparison.finish(manifest.files[i], same);
+        }
         if (e == 0)
             e = sys::Status(current[i], status);
         file = sys::File();
@@ -165,12 +174,29 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         }
         if (Contains(change.remove, k) && manifest.files[i].present)
             record.remove.push_back(k);
-        if (progress_ && replacing)
-            progress_->advance(bytes.size());
-        if (!replacing || (manifest.files[i].present && same))
+        if (!replacing)
             continue;
+        if (manifest.files[i].present && same) {
+            if (progress_)
+                progress_->advance(manifest.files[i].bytes);
+            continue;
+        }
         const QString staged = NewVersionPath(current[i]);
-        if (const int put = steps_.writeSynced(staged, modes[i], bytes, SaveStep::CreateNew))
+        const int put = steps_.writeSynced(
+            staged, modes[i],
+            [&](sys::File &out) {
+                return change.bytesOf(k, [&](QByteArrayView piece) {
+                    if (progress_ && progress_->shouldStop())
+                        return ECANCELED;
+                    if (const int written = sys::WriteAll(out, piece))
+                        return written;
+                    if (progress_)
+                        progress_->advance(piece.size());
+                    return 0;
+                });
+            },
+            SaveStep::CreateNew);
+        if (put != 0)
             return failed(columnPath(k), put);
         newFolders.insert(FolderOf(staged));
         record.replace.push_back(k);
@@ -317,15 +343,12 @@ bool BookFiles::hasUnfinishedSave() const
     return store().hasLeftovers();
 }
 
-std::optional<FileError> BookFiles::replace(const std::function<QByteArray(int column)> &bytesOf) const
+std::optional<FileError> BookFiles::replace(const ColumnBytes &bytesOf) const
 {
     Change change;
     for (int k = 0; k < static_cast<int>(columns_.size()); ++k)
         change.replace.push_back(k);
-    change.bytesOf = [&](int k, QByteArray &bytes) {
-        bytes = bytesOf(k);
-        return 0;
-    };
+    change.bytesOf = bytesOf;
     return commit(change);
 }
 
@@ -369,7 +392,11 @@ std::optional<FileError> BookFiles::restore(int number, int *restored) const
             change.remove.push_back(k);
     }
     const KeptVersion version = *chosen;
-    change.bytesOf = [&](int k, QByteArray &bytes) { return store.readChecked(version, k, &bytes); };
+    change.bytesOf = [&](int k, const ByteSink &sink) {
+        QByteArray bytes;
+        const int e = store.readChecked(version, k, &bytes);
+        return e != 0 ? e : sink(bytes);
+    };
     if (auto error = commit(change))
         return error;
     if (restored)

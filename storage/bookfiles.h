@@ -2,6 +2,7 @@
 
 #include "bookcolumn.h"
 #include "bookprogress.h"
+#include "bytesink.h"
 #include "columnfile.h"
 #include "hiddenfolder.h"
 #include "manifest.h"
@@ -45,10 +46,15 @@ public:
     std::optional<FileError> recover() const;
     bool hasUnfinishedSave() const;
 
+    // Makes column k's bytes, a piece at a time, into sink; returns what
+    // sink returned if that stopped it, or its own error. It may be asked
+    // more than once for a column, and must make the same bytes each time.
+    using ColumnBytes = std::function<int(int column, const ByteSink &sink)>;
+
     // Replaces every column file k by bytesOf(k), all or nothing. Files
     // whose bytes would not change are left as they are; when none would,
     // nothing is written and no version is kept.
-    std::optional<FileError> replace(const std::function<QByteArray(int column)> &bytesOf) const;
+    std::optional<FileError> replace(const ColumnBytes &bytesOf) const;
 
     // Removes the first column's file, keeping the whole book as a version.
     std::optional<FileError> eraseFirst() const;
@@ -69,7 +75,7 @@ private:
         ChangeKind kind = ChangeKind::Save;
         std::vector<int> replace;
         std::vector<int> remove;
-        std::function<int(int column, QByteArray &bytes)> bytesOf;
+        ColumnBytes bytesOf;
     };
     std::optional<FileError> commit(const Change &change) const;
     std::optional<FileError> finish(const CommitRecord &record) const;

@@ -62,30 +62,48 @@ unsigned TakeMarks(QStringView &value)
 }
 
 // Each value is encoded where it stands, so that a column's text is never
-// held a second time in UTF-16 on the way to its bytes.
+// held a second time in UTF-16 on the way to its bytes, and the bytes go to
+// the sink a megabyte at a time, so that they are never held whole either.
 template <typename Values>
-QByteArray EncodeValues(const Values &values, qsizetype rowCount)
+int EncodeValues(const Values &values, qsizetype rowCount, const ByteSink &sink)
 {
+    constexpr qsizetype kPieceBytes = 1 << 20;
+    // A long value is encoded a slice at a time; two bytes a unit at most.
+    constexpr qsizetype kSliceUnits = kPieceBytes / 4;
     const qsizetype available = values.size();
-    qsizetype units = 0;
-    for (qsizetype i = 0; i < rowCount && i < available; ++i)
-        units += QStringView(values.at(i)).size();
     QByteArray bytes;
-    bytes.reserve(units + rowCount * 4);
+    bytes.reserve(kPieceBytes + kSliceUnits * 2 + 64);
+    const auto hand = [&](qsizetype atLeast) {
+        if (bytes.isEmpty() || bytes.size() < atLeast)
+            return 0;
+        const int e = sink(bytes);
+        bytes.resize(0);  // keeps its room
+        return e;
+    };
     bool afterLoneCr = false;
     for (qsizetype i = 0; i < rowCount; ++i) {
         QStringView value = i < available ? QStringView(values.at(i)) : QStringView();
         const unsigned marks = TakeMarks(value);
         const bool open = !(marks & Bit(LineMark::NoOpeningQuote));
         const bool close = !(marks & Bit(LineMark::NoClosingQuote));
+        const bool empty = !open && !close && value.isEmpty();
         if (open)
             AppendCp932(bytes, u"\"");
+        while (value.size() > kSliceUnits) {
+            // Neither a character nor a CR LF is cut in two.
+            qsizetype cut = kSliceUnits;
+            if (value[cut - 1].isHighSurrogate() || value[cut - 1] == u'\r')
+                --cut;
+            AppendOnOneLine(bytes, value.first(cut));
+            value = value.sliced(cut);
+            if (const int e = hand(kPieceBytes))
+                return e;
+        }
         AppendOnOneLine(bytes, value);
         if (close)
             AppendCp932(bytes, u"\"");
         // Marks that no read line carries must not lose a line: an empty line
         // always gets a line end, and an LF never joins the lone CR before it.
-        const bool empty = !open && !close && value.isEmpty();
         QStringView lineEnd = u"\r\n";
         if (marks & Bit(LineMark::EndsWithNothing)) {
             if (i + 1 == rowCount && !empty)
@@ -98,8 +116,21 @@ QByteArray EncodeValues(const Values &values, qsizetype rowCount)
         }
         AppendCp932(bytes, lineEnd);
         afterLoneCr = lineEnd == u"\r";
+        if (const int e = hand(kPieceBytes))
+            return e;
     }
-    return bytes;
+    return hand(0);
+}
+
+template <typename Values>
+QByteArray EncodeWhole(const Values &values, qsizetype rowCount)
+{
+    QByteArray whole;
+    EncodeValues(values, rowCount, [&whole](QByteArrayView piece) {
+        whole.append(piece);
+        return 0;
+    });
+    return whole;
 }
 
 // Splits a column file's bytes into lines and hands each line's value to a
@@ -268,12 +299,17 @@ private:
 
 QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount)
 {
-    return EncodeValues(values, rowCount);
+    return EncodeWhole(values, rowCount);
 }
 
 QByteArray EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount)
 {
-    return EncodeValues(values, rowCount);
+    return EncodeWhole(values, rowCount);
+}
+
+int EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount, const ByteSink &sink)
+{
+    return EncodeValues(values, rowCount, sink);
 }
 
 QStringList DecodeColumn(QByteArrayView bytes)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "bytesink.h"
 #include "columnmodel.h"
 #include "cp932.h"
 
@@ -40,6 +41,9 @@ enum class LineMark : char32_t {
 // spans two lines.
 QByteArray EncodeColumn(const QStringList &values, qsizetype rowCount);
 QByteArray EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount);
+// The same bytes handed to sink a piece at a time; what sink returns
+// other than 0 stops it and is returned.
+int EncodeColumn(const ColumnModel::Builder &values, qsizetype rowCount, const ByteSink &sink);
 inline QByteArray EncodeColumn(const QStringList &values)
 {
     return EncodeColumn(values, values.size());

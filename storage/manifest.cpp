@@ -18,44 +18,69 @@ QByteArray Stamp(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODateWithMs).toLatin1();
 }
 
-// Sums up bytes given a piece at a time. Lines end at CR LF, a lone CR or a
-// lone LF; bytes after the last line end make one more line.
-class Summing {
-public:
-    void add(QByteArrayView bytes)
-    {
-        if (bytes.isEmpty())
-            return;
-        crc_ = crc32(crc_, reinterpret_cast<const Bytef *>(bytes.data()), static_cast<uInt>(bytes.size()));
-        size_ += bytes.size();
-        const char *p = bytes.data();
-        const char *const end = p + bytes.size();
-        if (crBefore_ && *p != '\n')
-            ++lines_;
-        for (; p < end; ++p) {
-            if (*p == '\n')
-                ++lines_;
-            else if (*p == '\r' && p + 1 < end && p[1] != '\n')
-                ++lines_;
-        }
-        last_ = end[-1];
-        crBefore_ = last_ == '\r';
-    }
-    FileSummary finish() const
-    {
-        const qint64 lines = lines_ + (crBefore_ ? 1 : 0) + (size_ > 0 && last_ != '\r' && last_ != '\n' ? 1 : 0);
-        return FileSummary{true, lines, size_, static_cast<quint32>(crc_)};
-    }
-
-private:
-    uLong crc_ = crc32(0L, Z_NULL, 0);
-    qint64 size_ = 0;
-    qint64 lines_ = 0;
-    char last_ = 0;
-    bool crBefore_ = false;
-};
-
 }  // namespace
+
+Summing::Summing() : crc_(crc32(0L, Z_NULL, 0)) {}
+
+void Summing::add(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    crc_ = crc32(crc_, reinterpret_cast<const Bytef *>(bytes.data()), static_cast<uInt>(bytes.size()));
+    size_ += bytes.size();
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    if (crBefore_ && *p != '\n')
+        ++lines_;
+    for (; p < end; ++p) {
+        if (*p == '\n')
+            ++lines_;
+        else if (*p == '\r' && p + 1 < end && p[1] != '\n')
+            ++lines_;
+    }
+    last_ = end[-1];
+    crBefore_ = last_ == '\r';
+}
+
+FileSummary Summing::finish() const
+{
+    const qint64 lines = lines_ + (crBefore_ ? 1 : 0) + (size_ > 0 && last_ != '\r' && last_ != '\n' ? 1 : 0);
+    return FileSummary{true, lines, size_, static_cast<quint32>(crc_)};
+}
+
+FileComparison::FileComparison(const sys::File &file) : file_(file), buffer_(1 << 18, Qt::Uninitialized) {}
+
+int FileComparison::readSome(qsizetype most, qsizetype &got)
+{
+    if (const int e = sys::ReadSome(file_, buffer_.data(), std::min(most, buffer_.size()), got))
+        return e;
+    summing_.add(QByteArrayView(buffer_.constData(), got));
+    return 0;
+}
+
+int FileComparison::compare(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty() && !differs_) {
+        qsizetype got = 0;
+        if (const int e = readSome(bytes.size(), got))
+            return e;
+        differs_ = got == 0 || bytes.first(got) != QByteArrayView(buffer_.constData(), got);
+        bytes = bytes.sliced(got);
+    }
+    return 0;
+}
+
+int FileComparison::finish(FileSummary &out, bool &same)
+{
+    for (qsizetype got = 1; got > 0;) {
+        if (const int e = readSome(buffer_.size(), got))
+            return e;
+        differs_ = differs_ || got > 0;
+    }
+    out = summing_.finish();
+    same = !differs_;
+    return 0;
+}
 
 FileSummary Summarize(QByteArrayView bytes)
 {
@@ -68,25 +93,14 @@ FileSummary Summarize(QByteArrayView bytes)
 
 int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare, bool *same)
 {
-    Summing summing;
-    QByteArray buffer(1 << 18, Qt::Uninitialized);
-    qint64 at = 0;
-    bool equal = true;
-    for (;;) {
-        qsizetype got = 0;
-        if (const int e = sys::ReadSome(file, buffer.data(), buffer.size(), got))
-            return e;
-        if (got == 0)
-            break;
-        const QByteArrayView piece(buffer.constData(), got);
-        summing.add(piece);
-        equal = equal && at + got <= compare.size() && compare.sliced(at, got) == piece;
-        at += got;
-    }
-    out = summing.finish();
+    FileComparison comparison(file);
+    bool equal = false;
+    int e = comparison.compare(compare);
+    if (e == 0)
+        e = comparison.finish(out, equal);
     if (same)
-        *same = equal && at == compare.size();
-    return 0;
+        *same = equal;
+    return e;
 }
 
 QString ChangeKindName(ChangeKind kind)

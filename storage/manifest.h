@@ -28,9 +28,47 @@ FileSummary Summarize(QByteArrayView bytes);
 namespace sys {
 class File;
 }
-// The same of an open file, read to its end a piece at a time, so that a
-// file of any size is summed up in little memory; same tells whether its
-// bytes are exactly those of compare.
+
+// Sums up bytes given a piece at a time. Lines end at CR LF, a lone CR or a
+// lone LF; bytes after the last line end make one more line.
+class Summing {
+public:
+    Summing();
+    void add(QByteArrayView bytes);
+    FileSummary finish() const;
+
+private:
+    unsigned long crc_;  // zlib's uLong
+    qint64 size_ = 0;
+    qint64 lines_ = 0;
+    char last_ = 0;
+    bool crBefore_ = false;
+};
+
+// Reads an open file once, a piece at a time, for its summary, while
+// comparing it with bytes given a piece at a time, so that neither is ever
+// held whole.
+class FileComparison {
+public:
+    explicit FileComparison(const sys::File &file);
+    // The file's next bytes against these; a failed read is returned.
+    int compare(QByteArrayView bytes);
+    bool differs() const { return differs_; }
+    // Reads the rest: the file's summary, and whether it held exactly the
+    // bytes compared.
+    int finish(FileSummary &out, bool &same);
+
+private:
+    int readSome(qsizetype most, qsizetype &got);
+
+    const sys::File &file_;
+    Summing summing_;
+    QByteArray buffer_;
+    bool differs_ = false;
+};
+
+// The summary of an open file, read to its end a piece at a time; same
+// tells whether its bytes are exactly those of compare.
 int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare = {}, bool *same = nullptr);
 
 enum class ChangeKind { Save, Erase, Restore };

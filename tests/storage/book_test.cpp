@@ -423,6 +423,26 @@ TEST_F(BookTest, ASaveStopsOnlyBeforeItsCommitPoint)
     }
 }
 
+// A stop asked for while a long column is being written takes effect there,
+// not once the whole column is out: nothing changes and nothing is left.
+TEST_F(BookTest, ASaveStopsInsideALongColumn)
+{
+    for (int k = 0; k < 7; ++k)
+        write(MainBookColumns()[static_cast<size_t>(k)].fileName, "\"old\"\r\n");
+    main.load();
+    main.appendRow({QString(6 << 20, u'x'), "v2", "v3", "v4", "v5", "v6", "v7"});
+    const auto before = SnapshotDir(dir.path());
+    BookProgress progress([](BookProgress &p) { p.requestStop(); });
+    Book book(MainBookColumns(), QDir(dir.path()));
+    const auto error = book.save(main.valuesToSave(), &progress);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, ECANCELED);
+    EXPECT_FALSE(error->committed);
+    EXPECT_LT(progress.done(), 6 << 20) << "stopped inside the first column";
+    EXPECT_EQ(SnapshotDir(dir.path()), before);
+    EXPECT_FALSE(book.files().hasUnfinishedSave());
+}
+
 TEST(ConvertedText, PutsEachLabelAndTextOnItsOwnLine)
 {
     struct Case {

@@ -4,6 +4,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace orinote {
 namespace {
 
@@ -157,6 +160,53 @@ TEST(ColumnWriting, PadsAndCutsToTheRowCount)
 TEST(ColumnWriting, WritesUnstorableCharactersAsQuestionMarks)
 {
     EXPECT_EQ(EncodeColumn({QStringLiteral("a😀")}), QByteArray("\"a?\"\r\n"));
+}
+
+// A value of megabytes is encoded a slice at a time and handed over a
+// piece at a time: the bytes are those of the value written whole, whatever
+// stands where a slice or a piece is cut (a CR LF, a kept byte, a two-byte
+// character), and no piece holds the whole column.
+TEST(ColumnWriting, WritesLongValuesAsIfWhole)
+{
+    constexpr qsizetype kSlice = 1 << 18;  // where the writer cuts a long value
+    for (const qsizetype at : {kSlice - 2, kSlice - 1, kSlice, 4 * kSlice - 1, 4 * kSlice}) {
+        // Bytes as a file holds them, read and written back unchanged.
+        for (const QByteArray &odd : {QByteArray("\xFF"), QByteArray("\x95\x5C"), QByteArray("\x80\x81")}) {
+            const QByteArray line = '"' + QByteArray(at, 'a') + odd + QByteArray(5 << 20, 'b') + "\"\r\n";
+            const QByteArray file = line + "\"x\"\r\n" + line;
+            ColumnModel::Builder values;
+            for (const QString &value : DecodeColumn(file))
+                values.append(value);
+            QByteArray written;
+            qsizetype pieces = 0, largest = 0;
+            EXPECT_EQ(EncodeColumn(values, values.size(), [&](QByteArrayView piece) {
+                          written += piece;
+                          ++pieces;
+                          largest = std::max(largest, piece.size());
+                          return 0;
+                      }),
+                      0);
+            EXPECT_TRUE(written == file) << at << " " << odd.toHex().toStdString();
+            EXPECT_GT(pieces, 4);
+            EXPECT_LT(largest, 2 << 20);
+        }
+        // A line break in a value is one space, even one cut between its CR and LF.
+        const QString value = QString(at - 1, u'a') + QStringLiteral("\r\n表") + QString(kSlice, u'b');
+        const QByteArray expected =
+            '"' + QByteArray(at - 1, 'a') + " \x95\x5C" + QByteArray(kSlice, 'b') + "\"\r\n";
+        EXPECT_TRUE(EncodeColumn(QStringList{value}) == expected) << at;
+    }
+}
+
+// What the sink returns stops the writing there and is returned.
+TEST(ColumnWriting, StopsWhenTheSinkSaysSo)
+{
+    ColumnModel::Builder values;
+    for (int i = 0; i < 3; ++i)
+        values.append(QString(3 << 20, u'x'));
+    int pieces = 0;
+    EXPECT_EQ(EncodeColumn(values, values.size(), [&](QByteArrayView) { return ++pieces == 2 ? EIO : 0; }), EIO);
+    EXPECT_EQ(pieces, 2);
 }
 
 class ColumnFiles : public testing::Test {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -128,6 +129,63 @@ TEST(History, VersionsShareUnchangedFiles)
     };
     EXPECT_EQ(inode(1, 0), inode(2, 0));
     EXPECT_NE(inode(1, 1), inode(2, 1));
+}
+
+// The new bytes are compared with the file as they are made, a piece at a
+// time: a file is left alone, and no version kept, only when its bytes are
+// exactly the new ones, whichever piece a difference falls in.
+TEST(History, AFileIsLeftAloneOnlyWhenItsBytesAreExactlyTheNewOnes)
+{
+    const QByteArray big = QByteArray("\"0123456789\"\r\n").repeated(300000);
+    const auto changedAt = [&big](qsizetype at) {
+        QByteArray bytes = big;
+        bytes[at] = '9';
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        QByteArray now;
+        QByteArray next;
+    };
+    const Case cases[] = {
+        {"the same megabytes", big, big},
+        {"the same line", "\"a\"\r\n", "\"a\"\r\n"},
+        {"the file is shorter", "\"a\"\r\n", "\"a\"\r\n\"b\"\r\n"},
+        {"the file is longer", big, big.first(big.size() - 7)},
+        {"the file is empty", "", "\"a\"\r\n"},
+        {"the first byte differs", big, changedAt(1)},
+        {"a byte past the first megabyte differs", big, changedAt((1 << 20) + 3)},
+        {"the last byte differs", big, big.first(big.size() - 1) + '\r'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BookFolder folder;
+        std::vector<ino_t> before;
+        for (int k = 0; k < folder.count(); ++k) {
+            WriteBytes(folder.file(k), k == 0 ? c.now : folder.oldBytes(k));
+            struct stat st {};
+            ::stat(QFile::encodeName(folder.file(k)).constData(), &st);
+            before.push_back(st.st_ino);
+        }
+        const auto error = folder.files().replace([&](int k, const ByteSink &sink) {
+            const QByteArray bytes = k == 0 ? c.next : folder.oldBytes(k);
+            // Pieces of an odd size, so that they straddle the reader's.
+            for (qsizetype at = 0; at < bytes.size(); at += 100003) {
+                if (const int e = sink(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(100003, bytes.size() - at))))
+                    return e;
+            }
+            return 0;
+        });
+        ASSERT_FALSE(error.has_value());
+        const bool same = c.now == c.next;
+        EXPECT_TRUE(ReadBytes(folder.file(0)) == c.next);
+        for (int k = 0; k < folder.count(); ++k) {
+            struct stat st {};
+            ::stat(QFile::encodeName(folder.file(k)).constData(), &st);
+            EXPECT_EQ(st.st_ino == before[static_cast<size_t>(k)], k > 0 || same) << k;
+        }
+        EXPECT_EQ(folder.files().versions().size(), same ? 0u : 1u);
+    }
 }
 
 TEST(History, TheCountLimitDropsTheOldestFirst)
