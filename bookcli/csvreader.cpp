@@ -4,175 +4,173 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <csv.h>
-#include <new>
+#include <utility>
 
 namespace orinote::bookcli {
 namespace {
 
-struct Reading {
-    explicit Reading(CsvVisitor &v) : visitor(v) {}
+// A field's text goes to the visitor at most this many bytes at a time.
+constexpr qsizetype kPartBytes = 64 << 10;
+// How often the bytes behind the reading are given back.
+constexpr qsizetype kConsumedEvery = 4 << 20;
 
-    CsvVisitor &visitor;
-    QStringDecoder decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
-    QString scratch;
-    qsizetype fieldsInRecord = 0;
-    qsizetype row = 1;
-    int previousEnd = 0;
-    bool stopped = false;
-    bool endedRecord = false;  // a terminator outside quotes was reported
-};
-
-void OnField(void *bytes, size_t length, void *data)
+bool IsContinuation(char byte)
 {
-    auto &r = *static_cast<Reading *>(data);
-    if (r.stopped)
-        return;
-    const QByteArrayView utf8(static_cast<const char *>(bytes), static_cast<qsizetype>(length));
-    if (r.scratch.size() < utf8.size())  // UTF-16 never needs more units than UTF-8 has bytes
-        r.scratch.resize(utf8.size());
-    QChar *const start = r.scratch.data();
-    const QChar *end = start;
-    // Most fields are plain ASCII, which needs no decoder.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<signed char>(c) >= 0; })) {
-        end = std::transform(utf8.begin(), utf8.end(), start, [](char c) { return QChar(c); });
-    } else {
-        end = r.decoder.appendToBuffer(start, utf8);
-    }
-    ++r.fieldsInRecord;
-    r.stopped = !r.visitor.field(QStringView(start, end), r.row);
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-void OnRecordEnd(int terminator, void *data)
-{
-    auto &r = *static_cast<Reading *>(data);
-    r.endedRecord = true;
-    if (r.stopped)
-        return;
-    if (r.fieldsInRecord > 0) {
-        r.fieldsInRecord = 0;
-        r.stopped = !r.visitor.recordEnd(r.row);
-        ++r.row;
-    } else if (terminator == CSV_LF && r.previousEnd == CSV_CR) {
-        // The LF of a CR LF that ended the line before.
-        r.previousEnd = 0;
-        return;
-    } else if (terminator != -1) {
-        ++r.row;  // a blank line
-    }
-    r.previousEnd = terminator;
-}
+// Whether a byte ends an unquoted field, or may not stand in one.
+constexpr auto kStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {',', '\r', '\n', '"'})
+        stops[c] = true;
+    return stops;
+}();
 
-// Spaces belong to the field.
-int NeverSpace(unsigned char)
-{
-    return 0;
-}
-
-class Parser {
+class Reader {
 public:
-    Parser()
+    Reader(QByteArrayView utf8, CsvVisitor &visitor, const std::function<void(const char *)> &consumed)
+        : at_(utf8.data()), end_(utf8.data() + utf8.size()), told_(at_), visitor_(visitor), consumed_(consumed)
     {
-        if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0)
-            throw std::bad_alloc();
-        csv_set_space_func(&parser_, NeverSpace);
     }
-    ~Parser() { csv_free(&parser_); }
-    Parser(const Parser &) = delete;
-    Parser &operator=(const Parser &) = delete;
 
-    // False when the input is malformed.
-    bool parse(QByteArrayView bytes, Reading &reading)
+    CsvRead read()
     {
-        const auto length = static_cast<size_t>(bytes.size());
-        return check(csv_parse(&parser_, bytes.data(), length, OnField, OnRecordEnd, &reading) == length);
+        while (at_ < end_) {
+            giveBack(at_);
+            if (*at_ == '\r' || *at_ == '\n') {
+                skipLineEnd();
+                ++row_;
+                continue;
+            }
+            if (!readRecord())
+                return {stopped_ ? CsvOutcome::Stopped : CsvOutcome::Malformed, row_};
+        }
+        return {CsvOutcome::Complete, row_};
     }
-    bool finish(Reading &reading) { return check(csv_fini(&parser_, OnField, OnRecordEnd, &reading) == 0); }
 
 private:
-    bool check(bool ok)
+    // Fields up to the end of the line or of the input; false when stopped
+    // or malformed.
+    bool readRecord()
     {
-        const int error = csv_error(&parser_);
-        if (error == CSV_ENOMEM || error == CSV_ETOOBIG)
-            throw std::bad_alloc();
-        return ok && error == CSV_SUCCESS;
-    }
-
-    csv_parser parser_{};
-};
-
-// What libcsv makes of a whole line without quotes, made without it: its
-// fields split at commas, then its end as one or two terminators. Most lines
-// of a CSV file have no quotes, and libcsv reads every byte through a switch.
-void ReadPlainLine(const char *begin, const char *end, const char *next, Reading &reading)
-{
-    if (begin != end) {
-        for (const char *at = begin; !reading.stopped;) {
-            const auto *comma = static_cast<const char *>(std::memchr(at, ',', static_cast<size_t>(end - at)));
-            const char *fieldEnd = comma ? comma : end;
-            OnField(const_cast<char *>(at), static_cast<size_t>(fieldEnd - at), &reading);
-            if (!comma)
-                break;
-            at = comma + 1;
+        for (;;) {
+            if (!(at_ < end_ && *at_ == '"' ? readQuoted() : readUnquoted()))
+                return false;
+            if (!tell(visitor_.fieldEnd(row_)))
+                return false;
+            if (at_ < end_ && *at_ == ',') {
+                ++at_;
+                continue;
+            }
+            if (!tell(visitor_.recordEnd(row_)))
+                return false;
+            ++row_;
+            skipLineEnd();
+            return true;
         }
     }
-    OnRecordEnd(*end == '\r' ? CSV_CR : CSV_LF, &reading);
-    if (next - end == 2)
-        OnRecordEnd(CSV_LF, &reading);
-}
+
+    bool readUnquoted()
+    {
+        const char *stop = at_;
+        while (stop < end_ && !kStops[static_cast<unsigned char>(*stop)])
+            ++stop;
+        if (stop < end_ && *stop == '"')
+            return false;
+        const char *const begin = std::exchange(at_, stop);
+        return hand(begin, stop);
+    }
+
+    // Runs between quotes go over whole; of a doubled quote, the first goes
+    // with the run before it.
+    bool readQuoted()
+    {
+        ++at_;
+        for (;;) {
+            const auto *quote = static_cast<const char *>(std::memchr(at_, '"', static_cast<size_t>(end_ - at_)));
+            if (!quote)
+                return false;
+            const bool doubled = quote + 1 < end_ && quote[1] == '"';
+            const char *const begin = at_;
+            at_ = quote + 1;
+            if (!hand(begin, doubled ? quote + 1 : quote))
+                return false;
+            if (!doubled)
+                break;
+            ++at_;
+        }
+        return at_ == end_ || *at_ == ',' || *at_ == '\r' || *at_ == '\n';
+    }
+
+    // Decodes bytes of a field and hands them over a part at a time, never
+    // splitting a character.
+    bool hand(const char *begin, const char *end)
+    {
+        while (begin < end) {
+            const char *stop = end - begin > kPartBytes ? begin + kPartBytes : end;
+            for (int back = 0; back < 3 && stop < end && IsContinuation(*stop); ++back)
+                --stop;
+            const QByteArrayView bytes(begin, stop);
+            if (scratch_.size() < bytes.size())  // UTF-16 never needs more units than UTF-8 has bytes
+                scratch_.resize(bytes.size());
+            QChar *const first = scratch_.data();
+            const QChar *last = first;
+            // Most text is plain ASCII, which needs no decoder.
+            if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<signed char>(c) >= 0; }))
+                last = std::transform(bytes.begin(), bytes.end(), first, [](char c) { return QChar(c); });
+            else
+                last = decoder_.appendToBuffer(first, bytes);
+            if (!tell(visitor_.fieldPart(QStringView(first, last), row_)))
+                return false;
+            begin = stop;
+            giveBack(begin);
+        }
+        return true;
+    }
+
+    // At CR, LF or the end of the input: CR LF is one line end.
+    void skipLineEnd()
+    {
+        if (at_ == end_)
+            return;
+        const bool cr = *at_++ == '\r';
+        if (cr && at_ < end_ && *at_ == '\n')
+            ++at_;
+    }
+
+    void giveBack(const char *upTo)
+    {
+        if (consumed_ && upTo - told_ >= kConsumedEvery) {
+            consumed_(upTo);
+            told_ = upTo;
+        }
+    }
+
+    bool tell(bool goOn)
+    {
+        stopped_ = !goOn;
+        return goOn;
+    }
+
+    const char *at_;
+    const char *const end_;
+    const char *told_;
+    CsvVisitor &visitor_;
+    const std::function<void(const char *)> &consumed_;
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    QString scratch_;
+    qsizetype row_ = 1;
+    bool stopped_ = false;
+};
 
 }  // namespace
 
 CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor, const std::function<void(const char *)> &consumed)
 {
-    constexpr qsizetype kConsumedEvery = 4 << 20;
-    Reading reading(visitor);
-    Parser parser;
-    const char *at = utf8.data();
-    const char *const end = at + utf8.size();
-    // True while libcsv is inside a record: a quoted field may run over lines.
-    bool inLibcsv = false;
-    const char *told = at;
-    while (at < end && !reading.stopped) {
-        // libcsv keeps its own copy of a field it has not finished.
-        if (consumed && at - told >= kConsumedEvery) {
-            consumed(at);
-            told = at;
-        }
-        const char *lineEnd = at;
-        bool quoted = false;
-        for (; lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r'; ++lineEnd)
-            quoted |= *lineEnd == '"';
-        const bool crLf = lineEnd + 1 < end && lineEnd[0] == '\r' && lineEnd[1] == '\n';
-        const char *next = lineEnd == end ? end : lineEnd + (crLf ? 2 : 1);
-        if (!inLibcsv && !quoted && lineEnd != end) {
-            ReadPlainLine(at, lineEnd, next, reading);
-            at = next;
-            continue;
-        }
-        // libcsv reports the end of a record, or a blank line, only at the
-        // line's end: after one, it stands between records again.
-        reading.endedRecord = false;
-        // A long line goes in parts, each given up once libcsv has it.
-        for (const char *part = at; part < next;) {
-            const char *partEnd = next - part > kConsumedEvery ? part + kConsumedEvery : next;
-            if (!parser.parse(QByteArrayView(part, partEnd - part), reading))
-                return {CsvOutcome::Malformed, reading.row};
-            if (consumed && partEnd != next) {
-                consumed(partEnd);
-                told = partEnd;
-            }
-            part = partEnd;
-        }
-        inLibcsv = !reading.endedRecord;
-        at = next;
-    }
-    if (reading.stopped)
-        return {CsvOutcome::Stopped, reading.row};
-    if (!parser.finish(reading))
-        return {CsvOutcome::Malformed, reading.row};
-    return {reading.stopped ? CsvOutcome::Stopped : CsvOutcome::Complete, reading.row};
+    return Reader(utf8, visitor, consumed).read();
 }
 
 }  // namespace orinote::bookcli

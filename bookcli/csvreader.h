@@ -13,8 +13,11 @@ namespace orinote::bookcli {
 class CsvVisitor {
 public:
     virtual ~CsvVisitor() = default;
-    // value is valid only during the call.
-    virtual bool field(QStringView value, qsizetype row) = 0;
+    // A field's text in parts, in order: none for an empty field, one for most,
+    // more for a long one or one with doubled quotes. A part holds whole
+    // characters and is valid only during the call.
+    virtual bool fieldPart(QStringView part, qsizetype row) = 0;
+    virtual bool fieldEnd(qsizetype row) = 0;
     virtual bool recordEnd(qsizetype row) = 0;
 };
 
@@ -25,11 +28,14 @@ struct CsvRead {
     qsizetype row = 0;  // where it was malformed
 };
 
-// Reads RFC 4180 CSV from valid UTF-8 (libcsv, strict): records end in CR LF,
-// LF or CR; a quoted field may hold any of them; spaces around a field are
-// part of it. Blank lines are skipped but counted.
-// Every few megabytes, consumed is told where the bytes still to be read
-// begin: none before that point is looked at again.
+// Reads strict RFC 4180 CSV from valid UTF-8: records end in CR LF, LF or CR;
+// a quoted field may hold any of them; spaces around a field are part of it;
+// a quote inside an unquoted field, anything but a comma or a line end after
+// a closing quote, and a quote left open are malformed. Blank lines are
+// skipped but counted.
+// No field is ever held whole, so a value of any length costs no more than
+// its parts. Every few megabytes, consumed is told where the bytes still to
+// be read begin: none before that point is looked at again.
 CsvRead ReadCsv(QByteArrayView utf8, CsvVisitor &visitor,
                 const std::function<void(const char *)> &consumed = {});
 

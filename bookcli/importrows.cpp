@@ -6,8 +6,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace orinote::bookcli {
 namespace {
@@ -33,6 +35,20 @@ QString CodePoint(char32_t c)
 QString CodePoint(const QString &character)
 {
     return CodePoint(character.toUcs4().value(0));
+}
+
+// No heading of any book is longer.
+qsizetype LongestHeading()
+{
+    static const qsizetype longest = [] {
+        qsizetype n = 0;
+        for (const BookDescription *book : AllBooks()) {
+            for (const BookColumn &column : book->columns)
+                n = std::max(n, column.heading.size());
+        }
+        return n;
+    }();
+    return longest;
 }
 
 // Tab is kept; a line break inside a value becomes a space when it is saved.
@@ -67,13 +83,28 @@ public:
             column.reserve(lines, text.size() / static_cast<qsizetype>(columns_.size()));
     }
 
-    bool field(QStringView value, qsizetype row) override
+    bool fieldPart(QStringView part, qsizetype row) override
     {
-        if (firstRecord_) {
-            first_ << value.toString();
+        if (!firstRecord_)
+            return put(part, row);
+        pending_ += part;
+        if (pending_.size() <= LongestHeading())
             return true;
+        // Longer than any heading: the first record is a row of data.
+        firstRecord_ = false;
+        for (const QString &value : std::as_const(first_)) {
+            if (!put(value, row) || !endField(row))
+                return false;
         }
-        return put(value, row);
+        return put(std::exchange(pending_, {}), row);
+    }
+
+    bool fieldEnd(qsizetype row) override
+    {
+        if (!firstRecord_)
+            return endField(row);
+        first_ << std::exchange(pending_, {});
+        return true;
     }
 
     bool recordEnd(qsizetype row) override
@@ -91,7 +122,7 @@ public:
                 }
             }
             for (const QString &value : std::as_const(first_)) {
-                if (!put(value, row))
+                if (!put(value, row) || !endField(row))
                     return false;
             }
         }
@@ -106,8 +137,11 @@ public:
     const std::optional<QString> &refusal() const { return refusal_; }
 
 private:
-    bool put(QStringView value, qsizetype row)
+    // Whether the field begun here has a column to go into.
+    bool opens(qsizetype row)
     {
+        if (open_)
+            return true;
         const auto width = static_cast<qsizetype>(columns_.size());
         if (column_ >= width) {
             refuse(QStringLiteral("%1、%2 列目: %3のデータは %4 列なので、%2 列目から先は入りません。")
@@ -117,6 +151,24 @@ private:
                        .arg(width));
             return false;
         }
+        open_ = true;
+        return true;
+    }
+
+    bool endField(qsizetype row)
+    {
+        if (!opens(row))
+            return false;
+        columns_[static_cast<size_t>(column_++)].endValue();
+        open_ = false;
+        return true;
+    }
+
+    // Part of a field's text, checked and stored.
+    bool put(QStringView value, qsizetype row)
+    {
+        if (!opens(row))
+            return false;
         // One look-up per character: most are stored as they are.
         QString changed;
         for (qsizetype i = 0; i < value.size(); ++i) {
@@ -140,7 +192,7 @@ private:
                 changed = value.toString();
             changed[i] = QChar(stored);
         }
-        columns_[static_cast<size_t>(column_++)].append(changed.isNull() ? value : QStringView(changed));
+        columns_[static_cast<size_t>(column_)].appendPiece(changed.isNull() ? value : QStringView(changed));
         return true;
     }
 
@@ -183,9 +235,12 @@ private:
     const DecodedInput &input_;
     std::vector<ColumnModel::Builder> columns_;
     qsizetype column_ = 0;
+    bool open_ = false;  // a field of column_ has begun
     qsizetype count_ = 0;
+    // Until the first record is known not to be headings, it is held here.
     bool firstRecord_ = true;
     QStringList first_;
+    QString pending_;
     std::optional<QString> refusal_;
     std::vector<Substitution> substitutions_;
 };

@@ -9,8 +9,10 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <csv.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <utility>
 
 namespace orinote::bookcli {
@@ -28,10 +30,21 @@ struct Collected : CsvVisitor {
     std::vector<QStringList> records;
     std::vector<qsizetype> rows;
     QStringList current;
+    QString field;
+    qsizetype parts = 0;
+    bool splitCharacter = false;  // a part ended inside a character
 
-    bool field(QStringView value, qsizetype) override
+    bool fieldPart(QStringView part, qsizetype) override
     {
-        current << value.toString();
+        field += part;
+        ++parts;
+        splitCharacter = splitCharacter || part.isEmpty() || part.back().isHighSurrogate() ||
+                         part.front().isLowSurrogate();
+        return true;
+    }
+    bool fieldEnd(qsizetype) override
+    {
+        current << std::exchange(field, {});
         return true;
     }
     bool recordEnd(qsizetype row) override
@@ -189,6 +202,99 @@ TEST(CsvReader, ReadsLargeInputWhole)
     ASSERT_EQ(ReadCsv(csv, read).outcome, CsvOutcome::Complete);
     EXPECT_EQ(read.records, expected);
     EXPECT_EQ(read.rows.back(), 20000);
+}
+
+// libcsv's strict reading of the same bytes, told in the reader's terms: a
+// record per line with content, rows counted over blank lines, CR LF as one
+// line end.
+struct LibcsvReading {
+    Collected collected;
+    bool malformed = false;
+    qsizetype row = 1;
+    int previousEnd = 0;
+    qsizetype fieldsInRecord = 0;
+
+    static void onField(void *bytes, size_t length, void *data)
+    {
+        auto &r = *static_cast<LibcsvReading *>(data);
+        r.collected.current << QString::fromUtf8(static_cast<const char *>(bytes), static_cast<qsizetype>(length));
+        ++r.fieldsInRecord;
+    }
+    static void onRecordEnd(int terminator, void *data)
+    {
+        auto &r = *static_cast<LibcsvReading *>(data);
+        if (r.fieldsInRecord > 0) {
+            r.fieldsInRecord = 0;
+            r.collected.recordEnd(r.row++);
+        } else if (terminator == CSV_LF && r.previousEnd == CSV_CR) {
+            r.previousEnd = 0;
+            return;
+        } else if (terminator != -1) {
+            ++r.row;
+        }
+        r.previousEnd = terminator;
+    }
+    static int neverSpace(unsigned char) { return 0; }
+
+    explicit LibcsvReading(const QByteArray &csv)
+    {
+        csv_parser parser;
+        csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
+        csv_set_space_func(&parser, neverSpace);
+        const auto length = static_cast<size_t>(csv.size());
+        malformed = csv_parse(&parser, csv.data(), length, onField, onRecordEnd, this) != length ||
+                    csv_fini(&parser, onField, onRecordEnd, this) != 0;
+        csv_free(&parser);
+    }
+};
+
+// Every short arrangement of the bytes that matter reads as libcsv reads it:
+// the same records, rows, and row of a malformed record.
+TEST(CsvReader, ReadsAsLibcsvStrictReads)
+{
+    const char *const pieces[] = {"a", ",", "\"", "\"", "\r", "\n", " ", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80"};
+    std::mt19937 random(20261213);
+    std::uniform_int_distribution<int> length(0, 14), piece(0, static_cast<int>(std::size(pieces)) - 1);
+    for (int n = 0; n < 200000; ++n) {
+        QByteArray csv;
+        for (int k = length(random); k > 0; --k)
+            csv += pieces[piece(random)];
+        const LibcsvReading expected(csv);
+        Collected collected;
+        const CsvRead read = ReadCsv(csv, collected);
+        ASSERT_EQ(read.outcome == CsvOutcome::Malformed, expected.malformed) << csv.toStdString();
+        if (expected.malformed) {
+            ASSERT_EQ(read.row, expected.row) << csv.toStdString();
+            continue;
+        }
+        ASSERT_EQ(collected.records, expected.collected.records) << csv.toStdString();
+        ASSERT_EQ(collected.rows, expected.collected.rows) << csv.toStdString();
+    }
+}
+
+// A field of megabytes comes in parts of whole characters, never whole, and
+// what the parts make is the field: doubled quotes, line breaks and
+// characters of two to four bytes at every edge of a part.
+TEST(CsvReader, HandsLongFieldsOverInParts)
+{
+    QString value;
+    const QString kinds[] = {"a", "\"", QStringLiteral("é"), QStringLiteral("日"), QStringLiteral("😀"), "\r\n"};
+    std::mt19937 random(15);
+    while (value.size() < (6 << 20))
+        value += kinds[random() % std::size(kinds)];
+    QByteArray csv = "x,\"" + QString(value).replace("\"", "\"\"").toUtf8() + "\",y\r\n";
+    std::vector<const char *> givenBack;
+    Collected collected;
+    const CsvRead read = ReadCsv(csv, collected, [&](const char *upTo) { givenBack.push_back(upTo); });
+    ASSERT_EQ(read.outcome, CsvOutcome::Complete);
+    ASSERT_EQ(collected.records.size(), 1u);
+    EXPECT_TRUE(collected.records[0] == QStringList({"x", value, "y"}));
+    EXPECT_FALSE(collected.splitCharacter);
+    EXPECT_GT(collected.parts, 50);
+    // Bytes are given back inside the field, not only after it.
+    ASSERT_FALSE(givenBack.empty());
+    EXPECT_LT(givenBack.front(), csv.constData() + csv.size() / 2);
+    EXPECT_TRUE(std::is_sorted(givenBack.begin(), givenBack.end()));
 }
 
 TEST(InputText, TakesUtf8WhenValidAndCodePage932Otherwise)

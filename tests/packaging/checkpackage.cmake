@@ -26,7 +26,7 @@ if(NOT files STREQUAL expected)
 endif()
 
 execute_process(COMMAND dpkg-deb --field "${deb}" Depends OUTPUT_VARIABLE depends)
-foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libcsv3 fonts-ipafont-gothic
+foreach(package libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 fonts-ipafont-gothic
         qt6-translations-l10n)
     if(NOT depends MATCHES "(^|, )${package}( |,|\n|$)")
         message(FATAL_ERROR "the package does not depend on ${package}: ${depends}")
