@@ -30,14 +30,14 @@ RUN_PACKAGES="
   qt6-svg-dev
   libgl-dev
   libxcb1-dev
-  libcsv-dev
   zlib1g-dev
   fonts-ipafont-gothic
   fonts-dejavu-extra
   qt6-translations-l10n
 "
 
-# Test tier: GoogleTest, Google Benchmark, the fuzzer (clang, libFuzzer,
+# Test tier: GoogleTest, libcsv (what the CSV reader is checked against),
+# Google Benchmark, the fuzzer (clang, libFuzzer,
 # symbolizer), the real-window test (an X server, three window managers, the
 # Wayland compositor weston and Qt's Wayland plugin, AT-SPI and its Python
 # client, a driver, the clipboard, screenshots), the package checks
@@ -45,6 +45,7 @@ RUN_PACKAGES="
 # Japanese locale the tests run in.
 TEST_PACKAGES="
   libgtest-dev
+  libcsv-dev
   libbenchmark-dev
   clang
   libclang-rt-14-dev
