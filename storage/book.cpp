@@ -213,19 +213,14 @@ std::optional<FileError> Book::saveColumns(const ColumnValues &column, qsizetype
             progress->addToTotal(EstimatedBytes(column(k), rows));
         files.setProgress(progress);
     }
-    // A column may be made twice, compared and then written: its estimate
-    // is corrected by the first making that runs to the end.
-    std::vector<bool> corrected(static_cast<size_t>(columnCount()), false);
     return files.replace([&](int k, const ByteSink &sink) {
         qint64 made = 0;
         const int e = EncodeColumn(column(k), rows, [&](QByteArrayView piece) {
             made += piece.size();
             return sink(piece);
         });
-        if (e == 0 && progress && !corrected[static_cast<size_t>(k)]) {
-            corrected[static_cast<size_t>(k)] = true;
+        if (e == 0 && progress)
             progress->addToTotal(made - EstimatedBytes(column(k), rows));
-        }
         return e;
     });
 }

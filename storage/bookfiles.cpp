@@ -8,13 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <set>
 
 namespace orinote {
 namespace {
-
-// Not an errno: the new bytes are not the file's, so comparing can stop.
-constexpr int kDiffers = -1;
 
 QString FolderOf(const QString &path)
 {
@@ -140,28 +138,27 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         current[i] = ColumnDestination(columnPath(k));
         const bool changing = Contains(change.replace, k) || Contains(change.remove, k);
         // What is there now is read once, a piece at a time: for the
-        // version's manifest, and, against the new bytes as they are made,
-        // to leave alone a file whose bytes would not change. Neither the
-        // old bytes nor the new are ever held whole.
+        // version's manifest, and, against the new bytes as they are made
+        // and staged, to leave alone a file whose bytes would not change.
+        // Neither the old bytes nor the new are ever held whole.
         const bool replacing = Contains(change.replace, k);
         if (replacing && progress_ && progress_->shouldStop())
             return failed(columnPath(k), ECANCELED);
-        bool same = false;
         sys::File file;
-        sys::FileStatus status;
         int e = sys::OpenRegular(current[i], file);
-        if (e == 0) {
-            FileComparison comparison(file);
-            if (replacing) {
-                const int made = change.bytesOf(k, [&comparison](QByteArrayView piece) {
-                    const int read = comparison.compare(piece);
-                    return read != 0 ? read : comparison.differs() ? kDiffers : 0;
-                });
-                if (made != 0 && made != kDiffers)
-                    return failed(columnPath(k), made);
-            }
-            e = comparison.finish(manifest.files[i], same);
+        std::optional<FileComparison> comparison;
+        if (e == 0)
+            comparison.emplace(file);
+        const QString staged = NewVersionPath(current[i]);
+        sys::File out;
+        if (replacing) {
+            if (const int put = stageColumn(change, k, staged, modes[i], comparison ? &*comparison : nullptr, out))
+                return failed(columnPath(k), put);
         }
+        bool same = false;
+        if (comparison)
+            e = comparison->finish(manifest.files[i], same);
+        sys::FileStatus status;
         if (e == 0)
             e = sys::Status(current[i], status);
         file = sys::File();
@@ -177,27 +174,17 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         if (!replacing)
             continue;
         if (manifest.files[i].present && same) {
-            if (progress_)
-                progress_->advance(manifest.files[i].bytes);
+            // Never synced, so letting it go costs nothing on disk.
+            out = sys::File();
+            if (const int gone = steps_.run(SaveStep::RemoveNew, staged, [&] { return sys::Remove(staged); }))
+                return failed(staged, gone);
             continue;
         }
-        const QString staged = NewVersionPath(current[i]);
-        const int put = steps_.writeSynced(
-            staged, modes[i],
-            [&](sys::File &out) {
-                return change.bytesOf(k, [&](QByteArrayView piece) {
-                    if (progress_ && progress_->shouldStop())
-                        return ECANCELED;
-                    if (const int written = sys::WriteAll(out, piece))
-                        return written;
-                    if (progress_)
-                        progress_->advance(piece.size());
-                    return 0;
-                });
-            },
-            SaveStep::CreateNew);
-        if (put != 0)
-            return failed(columnPath(k), put);
+        e = steps_.run(SaveStep::SyncNew, staged, [&] { return sys::SyncData(out); });
+        if (e == 0)
+            e = steps_.run(SaveStep::CloseNew, staged, [&] { return sys::Close(out); });
+        if (e != 0)
+            return failed(columnPath(k), e);
         newFolders.insert(FolderOf(staged));
         record.replace.push_back(k);
     }
@@ -341,6 +328,29 @@ bool BookFiles::hasUnfinishedSave() const
             return true;
     }
     return store().hasLeftovers();
+}
+
+int BookFiles::stageColumn(const Change &change, int column, const QString &staged, int mode,
+                           FileComparison *comparison, sys::File &out) const
+{
+    int e = steps_.run(SaveStep::CreateNew, staged, [&] { return sys::CreateFile(staged, mode, out); });
+    if (e != 0)
+        return e;
+    return steps_.run(SaveStep::WriteNew, staged, [&] {
+        return change.bytesOf(column, [&](QByteArrayView piece) {
+            if (progress_ && progress_->shouldStop())
+                return ECANCELED;
+            if (comparison) {
+                if (const int read = comparison->compare(piece))
+                    return read;
+            }
+            if (const int written = sys::WriteAll(out, piece))
+                return written;
+            if (progress_)
+                progress_->advance(piece.size());
+            return 0;
+        });
+    });
 }
 
 std::optional<FileError> BookFiles::replace(const ColumnBytes &bytesOf) const

@@ -47,8 +47,7 @@ public:
     bool hasUnfinishedSave() const;
 
     // Makes column k's bytes, a piece at a time, into sink; returns what
-    // sink returned if that stopped it, or its own error. It may be asked
-    // more than once for a column, and must make the same bytes each time.
+    // sink returned if that stopped it, or its own error.
     using ColumnBytes = std::function<int(int column, const ByteSink &sink)>;
 
     // Replaces every column file k by bytesOf(k), all or nothing. Files
@@ -78,6 +77,10 @@ private:
         ColumnBytes bytesOf;
     };
     std::optional<FileError> commit(const Change &change) const;
+    // Creates staged and writes column's new bytes into it, comparing them
+    // with the current file as they go; leaves it open for a sync.
+    int stageColumn(const Change &change, int column, const QString &staged, int mode, FileComparison *comparison,
+                    sys::File &out) const;
     std::optional<FileError> finish(const CommitRecord &record) const;
     std::optional<FileError> undo() const;
     std::optional<FileError> makeFolder(const QString &path) const;

@@ -15,17 +15,11 @@ int StepRunner::run(SaveStep step, const QString &path, const std::function<int(
 
 int StepRunner::writeSynced(const QString &path, int mode, QByteArrayView bytes, SaveStep firstStep) const
 {
-    return writeSynced(path, mode, [bytes](sys::File &file) { return sys::WriteAll(file, bytes); }, firstStep);
-}
-
-int StepRunner::writeSynced(const QString &path, int mode, const std::function<int(sys::File &file)> &write,
-                            SaveStep firstStep) const
-{
     const auto step = [firstStep](int offset) { return static_cast<SaveStep>(static_cast<int>(firstStep) + offset); };
     sys::File file;
     int e = run(step(0), path, [&] { return sys::CreateFile(path, mode, file); });
     if (e == 0)
-        e = run(step(1), path, [&] { return write(file); });
+        e = run(step(1), path, [&] { return sys::WriteAll(file, bytes); });
     if (e == 0)
         e = run(step(2), path, [&] { return sys::SyncData(file); });
     if (e == 0)

@@ -7,10 +7,6 @@
 
 namespace orinote {
 
-namespace sys {
-class File;
-}
-
 // The steps a change of the book takes on disk. A change is committed once
 // its record is on disk (SyncRecordFolder); from then on it is finished, by
 // the change itself or by the recovery that runs before the next use of the
@@ -60,9 +56,6 @@ public:
     int run(SaveStep step, const QString &path, const std::function<int()> &call) const;
     // The four steps from firstStep on: create, write, sync and close.
     int writeSynced(const QString &path, int mode, QByteArrayView bytes, SaveStep firstStep) const;
-    // The same, with the bytes written by write into the new file.
-    int writeSynced(const QString &path, int mode, const std::function<int(sys::File &file)> &write,
-                    SaveStep firstStep) const;
     int syncFolder(SaveStep step, const QString &folder) const;
 
 private:
