@@ -221,9 +221,16 @@ std::optional<FileError> Book::saveColumns(const ColumnValues &column, qsizetype
     });
 }
 
-std::optional<FileError> Book::erase() const
+std::optional<FileError> Book::erase(BookProgress *progress) const
 {
-    return files().eraseFirst();
+    BookFiles files = this->files();
+    if (progress) {
+        // Every column file is read once, for the version's manifest.
+        for (int k = 0; k < columnCount(); ++k)
+            progress->addToTotal(QFileInfo(filePath(k)).size());
+        files.setProgress(progress);
+    }
+    return files.eraseFirst();
 }
 
 std::optional<UnstorableValue> Book::appendRow(const QStringList &row)

@@ -140,10 +140,10 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         // piece at a time: for the version's manifest, and to leave alone a
         // file whose bytes would not change.
         const bool replacing = Contains(change.replace, k);
+        if (progress_ && progress_->shouldStop())
+            return failed(columnPath(k), ECANCELED);
         QByteArray bytes;
         if (replacing) {
-            if (progress_ && progress_->shouldStop())
-                return failed(columnPath(k), ECANCELED);
             if (const int got = change.bytesOf(k, bytes))
                 return failed(columnPath(k), got);
         }
@@ -165,8 +165,10 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         }
         if (Contains(change.remove, k) && manifest.files[i].present)
             record.remove.push_back(k);
-        if (progress_ && replacing)
-            progress_->advance(bytes.size());
+        // A column dealt with counts its new bytes, or, when it keeps them,
+        // the bytes just read for the version.
+        if (progress_)
+            progress_->advance(replacing ? bytes.size() : manifest.files[i].bytes);
         if (!replacing || (manifest.files[i].present && same))
             continue;
         const QString staged = NewVersionPath(current[i]);

@@ -423,6 +423,58 @@ TEST_F(BookTest, ASaveStopsOnlyBeforeItsCommitPoint)
     }
 }
 
+// An erase reads every column file for the version it keeps: progress
+// counts those bytes, and a stop before the commit record changes nothing.
+TEST_F(BookTest, AnEraseCountsWhatItReadsAndStopsOnlyBeforeItsCommitPoint)
+{
+    for (int k = 0; k < 7; ++k)
+        write(MainBookColumns()[static_cast<size_t>(k)].fileName, QByteArray("\"old\"\r\n").repeated(100 * (k + 1)));
+    main.load();
+    main.appendRow({"v1", "v2", "v3", "v4", "v5", "v6", "v7"});
+    ASSERT_FALSE(main.save().has_value()) << "a first version, kept in the history";
+    qint64 bytes = 0;
+    for (const BookColumn &column : MainBookColumns())
+        bytes += read(column.fileName).size();
+    const auto before = test::SnapshotTree(dir.path());
+
+    const struct {
+        const char *when;
+        int stopAfterColumn;  // 1 to 7; 0: at the commit point
+        bool erased;
+    } cases[] = {
+        {"after the first column", 1, false},
+        {"after the last column, with the version staged", 7, false},
+        {"once the record is on disk", 0, true},
+    };
+    for (const auto &c : cases) {
+        int columns = 0;
+        BookProgress progress([&](BookProgress &p) {
+            EXPECT_LE(p.done(), p.total()) << c.when;
+            if (++columns == c.stopAfterColumn)
+                p.requestStop();
+        });
+        Book book(MainBookColumns(), QDir(dir.path()));
+        book.setStepHook([&](SaveStep step, const QString &) {
+            if (c.stopAfterColumn == 0 && step == SaveStep::RemoveColumn)
+                progress.requestStop();
+            return 0;
+        });
+        const auto error = book.erase(&progress);
+        EXPECT_EQ(progress.total(), bytes) << c.when;
+        EXPECT_EQ(progress.committed(), c.erased) << c.when;
+        EXPECT_FALSE(book.files().hasUnfinishedSave()) << c.when;
+        if (c.erased) {
+            EXPECT_FALSE(error.has_value()) << c.when;
+            EXPECT_EQ(progress.done(), bytes) << c.when;
+            EXPECT_FALSE(QFile::exists(path("net.data"))) << c.when;
+        } else {
+            ASSERT_TRUE(error.has_value()) << c.when;
+            EXPECT_EQ(error->code, ECANCELED) << c.when;
+            EXPECT_EQ(test::SnapshotTree(dir.path()), before) << c.when;
+        }
+    }
+}
+
 TEST(ConvertedText, PutsEachLabelAndTextOnItsOwnLine)
 {
     struct Case {
