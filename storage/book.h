@@ -78,7 +78,8 @@ public:
     // load() in two halves: the reading, which touches no list and may run
     // on another thread (recovering first unless told not to), and the
     // showing, on the lists' thread. progress counts the column files' bytes
-    // and stops the reading when asked.
+    // twice, as each is first counted and then read, and stops the reading
+    // when asked.
     LoadedBook read(bool recover, BookProgress *progress = nullptr) const;
     void show(LoadedBook &&loaded);
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
@@ -346,7 +347,9 @@ TEST_F(BookTest, ALoadStoppedHalfWayLeavesTheListsAsTheyWere)
         bytes += column.size();
     }
 
-    for (const int stopAfter : {1, 3, 7}) {
+    // Each file is counted (one step each here), then read (a step every
+    // 4096 values): stopped while counting, at the first read step, and late.
+    for (const int stopAfter : {1, 7, 8, 30}) {
         int steps = 0;
         BookProgress progress([&](BookProgress &p) {
             if (++steps == stopAfter)
@@ -354,19 +357,29 @@ TEST_F(BookTest, ALoadStoppedHalfWayLeavesTheListsAsTheyWere)
         });
         LoadedBook loaded = main.read(true, &progress);
         EXPECT_TRUE(loaded.stopped) << stopAfter;
-        EXPECT_EQ(progress.total(), bytes);
-        EXPECT_LT(progress.done(), bytes) << "stopped before the end";
+        EXPECT_EQ(progress.total(), 2 * bytes);
+        EXPECT_LT(progress.done(), 2 * bytes) << "stopped before the end";
+        if (stopAfter <= 7)
+            EXPECT_LE(progress.done(), bytes) << "stopped while counting: nothing was read";
         main.show(std::move(loaded));
         for (int k = 0; k < 7; ++k)
             EXPECT_EQ(main.values(k), QStringList{QStringLiteral("r%1").arg(k + 1)}) << stopAfter << " " << k;
     }
 
-    BookProgress whole;
+    std::vector<qint64> done;
+    BookProgress whole([&](BookProgress &p) {
+        EXPECT_LE(p.done(), p.total());
+        done.push_back(p.done());
+    });
     LoadedBook loaded = main.read(true, &whole);
     EXPECT_EQ(main.values(6), QStringList{"r7"}) << "reading alone changes no list";
     main.show(std::move(loaded));
-    EXPECT_EQ(whole.done(), bytes);
-    EXPECT_EQ(whole.total(), bytes);
+    EXPECT_EQ(whole.done(), 2 * bytes);
+    EXPECT_EQ(whole.total(), 2 * bytes);
+    ASSERT_GT(done.size(), 7u);
+    EXPECT_GT(done[0], 0) << "the counting moves the bar";
+    EXPECT_EQ(done[6], bytes) << "counting every file is half the work";
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
     for (int k = 0; k < 7; ++k)
         EXPECT_EQ(main.values(k).size(), 5000 * (k + 1)) << k;
 }
