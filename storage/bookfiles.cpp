@@ -151,11 +151,15 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         sys::File file;
         sys::FileStatus status;
         int e = sys::OpenRegular(current[i], file);
+        // A column the change keeps counts as it is read for the version;
+        // one it replaces counts its new bytes.
         if (e == 0)
-            e = SummarizeFile(file, manifest.files[i], bytes, &same);
+            e = SummarizeFile(file, manifest.files[i], bytes, &same, replacing ? nullptr : progress_);
         if (e == 0)
             e = sys::Status(current[i], status);
         file = sys::File();
+        if (progress_ && progress_->shouldStop())
+            return failed(columnPath(k), ECANCELED);
         if (e == 0) {
             newest = std::max(newest, status.modified);
         } else {
@@ -165,10 +169,8 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         }
         if (Contains(change.remove, k) && manifest.files[i].present)
             record.remove.push_back(k);
-        // A column dealt with counts its new bytes, or, when it keeps them,
-        // the bytes just read for the version.
-        if (progress_)
-            progress_->advance(replacing ? bytes.size() : manifest.files[i].bytes);
+        if (progress_ && replacing)
+            progress_->advance(bytes.size());
         if (!replacing || (manifest.files[i].present && same))
             continue;
         const QString staged = NewVersionPath(current[i]);

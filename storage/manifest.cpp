@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace orinote {
@@ -66,7 +67,7 @@ FileSummary Summarize(QByteArrayView bytes)
     return summing.finish();
 }
 
-int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare, bool *same)
+int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare, bool *same, BookProgress *progress)
 {
     Summing summing;
     QByteArray buffer(1 << 18, Qt::Uninitialized);
@@ -82,6 +83,11 @@ int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compar
         summing.add(piece);
         equal = equal && at + got <= compare.size() && compare.sliced(at, got) == piece;
         at += got;
+        if (progress) {
+            progress->advance(got);
+            if (progress->shouldStop())
+                return ECANCELED;
+        }
     }
     out = summing.finish();
     if (same)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookcolumn.h"
+#include "bookprogress.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -30,8 +31,10 @@ class File;
 }
 // The same of an open file, read to its end a piece at a time, so that a
 // file of any size is summed up in little memory; same tells whether its
-// bytes are exactly those of compare.
-int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare = {}, bool *same = nullptr);
+// bytes are exactly those of compare. progress gets the bytes as they are
+// read, and a stop there ends the reading with ECANCELED.
+int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare = {}, bool *same = nullptr,
+                  BookProgress *progress = nullptr);
 
 enum class ChangeKind { Save, Erase, Restore };
 

@@ -147,23 +147,34 @@ TEST_F(BookJobTest, AnEraseStoppedBeforeItsCommitPointChangesNothing)
     const auto lists = allValues();
     const struct {
         const char *when;
-        int stopAtStep;
+        int stopAtStep;                 // the progress step that asks to stop, or
+        std::optional<SaveStep> stopAt;  // the step on disk that does
     } cases[] = {
-        {"after reading the first column", 1},
-        {"with every column read and the version about to be staged", 7},
+        {"while reading the first column", 1, std::nullopt},
+        {"while reading the last column", 7, std::nullopt},
+        {"with the version staged, before the record", 0, SaveStep::SyncVersions},
     };
     for (const auto &c : cases) {
         int steps = 0;
-        job()->setObserver([&steps, c](BookProgress &progress) {
+        BookProgress *running = nullptr;  // both run on the worker
+        job()->setObserver([&steps, &running, c](BookProgress &progress) {
+            running = &progress;
             if (++steps == c.stopAtStep)
                 progress.requestStop();
         });
+        window_.setStepHook([&running, c](SaveStep step, const QString &) {
+            if (step == c.stopAt && running)
+                running->requestStop();
+            return 0;
+        });
         click(QStringLiteral("Command5"));
-        EXPECT_EQ(steps, c.stopAtStep) << c.when << ": nothing read past the stop";
+        EXPECT_EQ(steps, c.stopAtStep > 0 ? c.stopAtStep : 7) << c.when << ": nothing read past the stop";
         EXPECT_TRUE(eraseFailures_.empty()) << c.when << ": a stop is no failure";
         EXPECT_EQ(SnapshotTree(dir_.path()), files) << c.when;
         EXPECT_EQ(allValues(), lists) << c.when;
     }
+    job()->setObserver({});
+    window_.setStepHook({});
 }
 
 TEST(ProgressText, TellsTheBytesDoneOfTheBytesInAll)

@@ -359,8 +359,9 @@ TEST_F(BookTest, ALoadStoppedHalfWayLeavesTheListsAsTheyWere)
         EXPECT_TRUE(loaded.stopped) << stopAfter;
         EXPECT_EQ(progress.total(), 2 * bytes);
         EXPECT_LT(progress.done(), 2 * bytes) << "stopped before the end";
-        if (stopAfter <= 7)
+        if (stopAfter <= 7) {
             EXPECT_LE(progress.done(), bytes) << "stopped while counting: nothing was read";
+        }
         main.show(std::move(loaded));
         for (int k = 0; k < 7; ++k)
             EXPECT_EQ(main.values(k), QStringList{QStringLiteral("r%1").arg(k + 1)}) << stopAfter << " " << k;
@@ -440,8 +441,10 @@ TEST_F(BookTest, ASaveStopsOnlyBeforeItsCommitPoint)
 // counts those bytes, and a stop before the commit record changes nothing.
 TEST_F(BookTest, AnEraseCountsWhatItReadsAndStopsOnlyBeforeItsCommitPoint)
 {
+    // Files of two pieces read each, so that a stop can come inside one.
+    constexpr int kPieces = 14;
     for (int k = 0; k < 7; ++k)
-        write(MainBookColumns()[static_cast<size_t>(k)].fileName, QByteArray("\"old\"\r\n").repeated(100 * (k + 1)));
+        write(MainBookColumns()[static_cast<size_t>(k)].fileName, QByteArray("\"old\"\r\n").repeated(40000));
     main.load();
     main.appendRow({"v1", "v2", "v3", "v4", "v5", "v6", "v7"});
     ASSERT_FALSE(main.save().has_value()) << "a first version, kept in the history";
@@ -452,23 +455,25 @@ TEST_F(BookTest, AnEraseCountsWhatItReadsAndStopsOnlyBeforeItsCommitPoint)
 
     const struct {
         const char *when;
-        int stopAfterColumn;  // 1 to 7; 0: at the commit point
+        int stopAtStep;                 // the progress step that asks to stop, or
+        std::optional<SaveStep> stopAt;  // the step on disk that does
         bool erased;
     } cases[] = {
-        {"after the first column", 1, false},
-        {"after the last column, with the version staged", 7, false},
-        {"once the record is on disk", 0, true},
+        {"inside the first file", 1, std::nullopt, false},
+        {"at the end of the last file", kPieces, std::nullopt, false},
+        {"with the version staged, before the record", 0, SaveStep::SyncVersions, false},
+        {"once the record is on disk", 0, SaveStep::RemoveColumn, true},
     };
     for (const auto &c : cases) {
-        int columns = 0;
+        int steps = 0;
         BookProgress progress([&](BookProgress &p) {
             EXPECT_LE(p.done(), p.total()) << c.when;
-            if (++columns == c.stopAfterColumn)
+            if (++steps == c.stopAtStep)
                 p.requestStop();
         });
         Book book(MainBookColumns(), QDir(dir.path()));
         book.setStepHook([&](SaveStep step, const QString &) {
-            if (c.stopAfterColumn == 0 && step == SaveStep::RemoveColumn)
+            if (step == c.stopAt)
                 progress.requestStop();
             return 0;
         });
@@ -484,6 +489,7 @@ TEST_F(BookTest, AnEraseCountsWhatItReadsAndStopsOnlyBeforeItsCommitPoint)
             ASSERT_TRUE(error.has_value()) << c.when;
             EXPECT_EQ(error->code, ECANCELED) << c.when;
             EXPECT_EQ(test::SnapshotTree(dir.path()), before) << c.when;
+            EXPECT_EQ(steps, c.stopAtStep > 0 ? c.stopAtStep : kPieces) << c.when << ": nothing read past the stop";
         }
     }
 }
