@@ -57,8 +57,9 @@ BookJob::~BookJob()
 void BookJob::load(std::function<void(const LoadOutcome &)> shown)
 {
     auto loaded = std::make_shared<LoadedBook>();
+    // Each file is counted, then read.
     start(
-        {kLoading, {}}, [this, loaded](BookProgress &progress) { *loaded = book_.read(true, &progress); },
+        {kLoading, {}, 2}, [this, loaded](BookProgress &progress) { *loaded = book_.read(true, &progress); },
         [this, loaded, shown = std::move(shown)] {
             if (loaded->stopped)
                 return;
@@ -168,7 +169,7 @@ void BookJob::updateDialog()
         what = kStopping;
     if (progress_->committed() || progress_->stopRequested())
         stopButton_->setEnabled(false);
-    dialog_->setLabelText(ProgressText(what, done, total));
+    dialog_->setLabelText(ProgressText(what, done / texts_.passes, total / texts_.passes));
     dialog_->setValue(total > 0 ? static_cast<int>(std::clamp<qint64>(done * kSteps / total, 0, kSteps)) : 0);
 }
 

@@ -61,10 +61,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // What the dialog says while the work runs, and once past its commit point.
+    // What the dialog says while the work runs, and once past its commit
+    // point; and how many times the work goes over each byte of the book,
+    // so that the dialog speaks of the book's own bytes.
     struct Texts {
         QString doing;
         QString finishing;
+        int passes = 1;
     };
     void start(const Texts &texts, std::function<void(BookProgress &)> work, std::function<void()> done);
     // A save or an erase: failed runs with its error, not after a stop.

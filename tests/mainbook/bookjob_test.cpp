@@ -52,7 +52,10 @@ TEST_F(BookJobTest, ALoadStoppedHalfWayLeavesTheListsAndButtonsAsTheyWere)
 {
     writeBook(QStringLiteral("old"), 2);
     click(QStringLiteral("Command2"));
-    writeBook(QStringLiteral("new"), 3);
+    writeBook(QStringLiteral("new"), 20000);
+    qint64 bookBytes = 0;
+    for (const BookColumn &column : MainBookColumns())
+        bookBytes += QFileInfo(path(column.fileName)).size();
     job()->setObserver([this](BookProgress &) { gate_.pass(); });
 
     child<QAbstractButton>(QStringLiteral("Command2"))->click();
@@ -66,6 +69,8 @@ TEST_F(BookJobTest, ALoadStoppedHalfWayLeavesTheListsAndButtonsAsTheyWere)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isModal());
     EXPECT_TRUE(dialog->labelText().startsWith(QStringLiteral("読み込んでいます…\n"))) << dialog->labelText().toStdString();
+    EXPECT_TRUE(dialog->labelText().endsWith(ProgressText({}, 0, bookBytes).section(QLatin1Char('/'), 1)))
+        << "the book's bytes, though each is counted and then read: " << dialog->labelText().toStdString();
     QPushButton *const stop = dialog->findChild<QPushButton *>(QStringLiteral("StopButton"));
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(stop->text(), QStringLiteral("中止"));
@@ -82,7 +87,7 @@ TEST_F(BookJobTest, ALoadStoppedHalfWayLeavesTheListsAndButtonsAsTheyWere)
 
     job()->setObserver({});
     click(QStringLiteral("Command2"));
-    EXPECT_EQ(values(7), QStringList(3, QStringLiteral("new7"))) << "a load let run shows the whole book";
+    EXPECT_EQ(values(7), QStringList(20000, QStringLiteral("new7"))) << "a load let run shows the whole book";
 }
 
 // A first Load that is stopped leaves the book's buttons as they were: off.
