@@ -1,7 +1,7 @@
 // How long the event loop stalls while the SecondStage window loads, saves
-// and erases a 12 x 200,000-row book: a timer ticking every 10 ms records how late its
-// ticks come. Against it, the same work runs on the window's thread,
-// as they did before they had a worker. Then how long a list takes to draw
+// and erases a 12 x 200,000-row book: a timer ticking every 10 ms records how
+// late its ticks come. Against it, the same work runs on the window's thread,
+// as it did before it had a worker. Then how long a list takes to draw
 // one 50 MB value, cut short, against the whole value.
 #include "book.h"
 #include "bookdata.h"

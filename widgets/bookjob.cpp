@@ -72,8 +72,6 @@ void BookJob::load(std::function<void(const LoadOutcome &)> shown)
 
 void BookJob::save(std::function<void(const FileError &)> failed)
 {
-    if (thread_)
-        return;
     // Taken here, on the lists' thread; the worker reads only this copy.
     auto values = std::make_shared<std::vector<ColumnModel::Builder>>(book_.valuesToSave());
     change(

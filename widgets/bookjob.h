@@ -19,8 +19,8 @@ class QWidget;
 
 namespace orinote {
 
-// Runs a book's Load, Save or Erase on a worker thread, so that its window keeps
-// repainting and its clock ticking. While it runs, the controls that would
+// Runs a book's Load, Save or Erase on a worker thread, so that its window
+// keeps repainting and its clock ticking. While it runs, the controls that would
 // race with it are disabled and the window does not close; after half a
 // second a modal dialog shows the bytes done and lets the user stop. The
 // lists change only on the window's thread, once a load is whole.
