@@ -1,7 +1,7 @@
-// How long the event loop stalls while the SecondStage window loads and saves
-// a 12 x 200,000-row book: a timer ticking every 10 ms records how late its
-// ticks come. Against it, the same load and save run on the window's thread,
-// as they did before they had a worker. Then how long a list takes to draw
+// How long the event loop stalls while the SecondStage window loads, saves
+// and erases a 12 x 200,000-row book: a timer ticking every 10 ms records how
+// late its ticks come. Against it, the same work runs on the window's thread,
+// as it did before it had a worker. Then how long a list takes to draw
 // one 50 MB value, cut short, against the whole value.
 #include "book.h"
 #include "bookdata.h"
@@ -101,6 +101,7 @@ int main(int argc, char **argv)
     SecondStageSeams seams;
     seams.directory = dir;
     seams.messages.saveFailed = [](QWidget *, const FileError &) { std::abort(); };
+    seams.messages.eraseFailed = [](QWidget *, const FileError &) { std::abort(); };
     SecondStageWindow window(nullptr, seams);
     window.show();
     QCoreApplication::processEvents();
@@ -120,10 +121,18 @@ int main(int argc, char **argv)
         },
         idle);
     std::printf("save: the click itself (copying the values, starting the worker) took %.1f ms\n", clickMs);
+
+    // An erase reads every column file to keep the book as a version.
+    done = false;
+    const double eraseBefore = WorstStall([&] { book.erase(); done = true; }, [&] { return done; });
+    if (book.save())
+        std::abort();
+    const double eraseAfter = WorstStall([&] { click("Command4"); }, idle);
     window.hide();
 
     Report("load", loadBefore, loadAfter);
     Report("save", saveBefore, saveAfter);
+    Report("erase", eraseBefore, eraseAfter);
 
     // One 50 MB value: its list draws the first units only.
     // The whole value is drawn from 2 MB only: 50 MB took over a minute.

@@ -286,8 +286,7 @@ void MainWindow::save()
 
 void MainWindow::erase()
 {
-    if (const auto error = book_.erase())
-        messages_.eraseFailed(this, *error);
+    job_->erase([this](const FileError &error) { messages_.eraseFailed(this, error); });
 }
 
 void MainWindow::registerRow()

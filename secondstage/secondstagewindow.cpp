@@ -266,8 +266,7 @@ void SecondStageWindow::save()
 
 void SecondStageWindow::erase()
 {
-    if (const auto error = book_.erase())
-        seams_.messages.eraseFailed(this, *error);
+    job_->erase([this](const FileError &error) { seams_.messages.eraseFailed(this, error); });
 }
 
 void SecondStageWindow::clearEntries()

@@ -139,16 +139,22 @@ LoadedBook Book::read(bool recover, BookProgress *progress) const
     QStringList paths;
     for (int k = 0; k < columnCount(); ++k)
         paths << filePath(k);
+    // Each file is read twice: counted, then read into its column.
+    if (progress) {
+        for (const QString &path : std::as_const(paths))
+            progress->addToTotal(2 * QFileInfo(path).size());
+    }
     // Nothing is read when the files would not fit.
-    const MemoryFit fit = CheckMemoryFit(paths);
+    const MemoryFit fit = CheckMemoryFit(paths, progress);
+    if (progress && progress->shouldStop()) {
+        loaded.stopped = true;
+        loaded.columns.clear();
+        return loaded;
+    }
     if (fit.tooLarge) {
         outcome.stoppedBy = ReadStatus::NotOpened;
         outcome.tooLarge = TooLargeFile{column(*fit.tooLarge).fileName, fit.tooLargeBytes};
         return loaded;
-    }
-    if (progress) {
-        for (const QString &path : std::as_const(paths))
-            progress->addToTotal(QFileInfo(path).size());
     }
     for (int k = 0; k < columnCount(); ++k) {
         const ReadStatus status =
@@ -225,9 +231,16 @@ std::optional<FileError> Book::saveColumns(const ColumnValues &column, qsizetype
     });
 }
 
-std::optional<FileError> Book::erase() const
+std::optional<FileError> Book::erase(BookProgress *progress) const
 {
-    return files().eraseFirst();
+    BookFiles files = this->files();
+    if (progress) {
+        // Every column file is read once, for the version's manifest.
+        for (int k = 0; k < columnCount(); ++k)
+            progress->addToTotal(QFileInfo(filePath(k)).size());
+        files.setProgress(progress);
+    }
+    return files.eraseFirst();
 }
 
 std::optional<UnstorableValue> Book::appendRow(const QStringList &row)

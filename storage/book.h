@@ -78,7 +78,8 @@ public:
     // load() in two halves: the reading, which touches no list and may run
     // on another thread (recovering first unless told not to), and the
     // showing, on the lists' thread. progress counts the column files' bytes
-    // and stops the reading when asked.
+    // twice, as each is first counted and then read, and stops the reading
+    // when asked.
     LoadedBook read(bool recover, BookProgress *progress = nullptr) const;
     void show(LoadedBook &&loaded);
 
@@ -92,8 +93,10 @@ public:
                                   BookProgress *progress = nullptr) const;
 
     // Removes the first column's file only, all or nothing, keeping the
-    // book as it was as a version; a missing file is no error.
-    std::optional<FileError> erase() const;
+    // book as it was as a version; a missing file is no error. It touches
+    // no list, so it may run on another thread: progress counts the bytes
+    // read to keep the version and stops the erase before its commit point.
+    std::optional<FileError> erase(BookProgress *progress = nullptr) const;
 
     BookFiles files() const { return BookFiles(columns_, directory_, stepHook_); }
     // Lets a test fail or stop a change at any step on disk.

@@ -142,13 +142,15 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         // and staged, to leave alone a file whose bytes would not change.
         // Neither the old bytes nor the new are ever held whole.
         const bool replacing = Contains(change.replace, k);
-        if (replacing && progress_ && progress_->shouldStop())
+        if (progress_ && progress_->shouldStop())
             return failed(columnPath(k), ECANCELED);
         sys::File file;
         int e = sys::OpenRegular(current[i], file);
         std::optional<FileComparison> comparison;
+        // A column the change keeps counts as it is read for the version;
+        // one it replaces counts its new bytes.
         if (e == 0)
-            comparison.emplace(file);
+            comparison.emplace(file, replacing ? nullptr : progress_);
         const QString staged = NewVersionPath(current[i]);
         sys::File out;
         if (replacing) {
@@ -162,6 +164,8 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         if (e == 0)
             e = sys::Status(current[i], status);
         file = sys::File();
+        if (progress_ && progress_->shouldStop())
+            return failed(columnPath(k), ECANCELED);
         if (e == 0) {
             newest = std::max(newest, status.modified);
         } else {

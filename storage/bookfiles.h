@@ -36,7 +36,8 @@ class BookFiles {
 public:
     BookFiles(const ColumnTable &columns, const QDir &folder, StepHook hook = {});
 
-    // Lets a change report the bytes of each column it has dealt with, and
+    // Lets a change report the bytes of each column it has dealt with (its
+    // new bytes, or for a column it keeps the bytes read for the version), and
     // stop before its commit point when asked: it then undoes what it staged
     // and fails with ECANCELED. Past the commit point it marks progress
     // committed and finishes.

@@ -240,8 +240,9 @@ private:
     bool opened_ = false;  // the current line starts with a quote
 };
 
-// Feeds a file to a splitter in pieces of bounded size.
-ReadStatus SplitFile(sys::File &file, ColumnSink &sink)
+// Feeds a file to a splitter in pieces of bounded size; progress, if any,
+// gets the bytes as they are read, and a stop ends the reading early.
+ReadStatus SplitFile(sys::File &file, ColumnSink &sink, BookProgress *progress = nullptr)
 {
     constexpr qsizetype kReadBytes = 1 << 18;
     LineSplitter splitter(sink);
@@ -254,6 +255,11 @@ ReadStatus SplitFile(sys::File &file, ColumnSink &sink)
         if (e != 0 || got == 0) {
             splitter.feed(buffer.data(), kept, true);
             return e != 0 ? ReadStatus::Failed : ReadStatus::Complete;
+        }
+        if (progress) {
+            progress->advance(got);
+            if (progress->shouldStop())
+                return ReadStatus::Failed;
         }
         const qsizetype size = kept + got;
         kept = splitter.feed(buffer.data(), size, false);
@@ -365,10 +371,12 @@ ReadStatus ReadColumnValues(const QString &path, ColumnSink &sink)
     return SplitFile(file, sink);
 }
 
-std::optional<ColumnSize> MeasureColumnFile(const QString &path, bool *failed)
+std::optional<ColumnSize> MeasureColumnFile(const QString &path, bool *failed, BookProgress *progress)
 {
     Counter counter;
-    const ReadStatus status = ReadColumnValues(path, counter);
+    sys::File file;
+    const ReadStatus status =
+        sys::OpenRegular(path, file) != 0 ? ReadStatus::NotOpened : SplitFile(file, counter, progress);
     if (failed)
         *failed = status == ReadStatus::Failed;
     if (status == ReadStatus::NotOpened)

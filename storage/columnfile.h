@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "bytesink.h"
+#include "bookprogress.h"
 #include "columnmodel.h"
 #include "cp932.h"
 
@@ -89,8 +90,10 @@ ReadStatus ReadColumnValues(const QString &path, ColumnSink &sink);
 
 // What ReadColumnValues would hand over, counted without keeping any of it:
 // units as a ColumnModel::Builder stores them. Empty when the file cannot be
-// opened; failed tells whether the count stopped inside it.
-std::optional<ColumnSize> MeasureColumnFile(const QString &path, bool *failed = nullptr);
+// opened; failed tells whether the count stopped inside it. progress gets
+// the bytes as they are counted, and a stop there ends the count (failed).
+std::optional<ColumnSize> MeasureColumnFile(const QString &path, bool *failed = nullptr,
+                                            BookProgress *progress = nullptr);
 
 // Opens the file, runs onOpen once, then hands every value to onValue in order.
 // A value is only valid during its onValue call.

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace orinote {
@@ -48,13 +49,21 @@ FileSummary Summing::finish() const
     return FileSummary{true, lines, size_, static_cast<quint32>(crc_)};
 }
 
-FileComparison::FileComparison(const sys::File &file) : file_(file), buffer_(1 << 18, Qt::Uninitialized) {}
+FileComparison::FileComparison(const sys::File &file, BookProgress *progress)
+    : file_(file), progress_(progress), buffer_(1 << 18, Qt::Uninitialized)
+{
+}
 
 int FileComparison::readSome(qsizetype most, qsizetype &got)
 {
     if (const int e = sys::ReadSome(file_, buffer_.data(), std::min(most, buffer_.size()), got))
         return e;
     summing_.add(QByteArrayView(buffer_.constData(), got));
+    if (progress_ && got > 0) {
+        progress_->advance(got);
+        if (progress_->shouldStop())
+            return ECANCELED;
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookcolumn.h"
+#include "bookprogress.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -47,10 +48,11 @@ private:
 
 // Reads an open file once, a piece at a time, for its summary, while
 // comparing it with bytes given a piece at a time, so that neither is ever
-// held whole.
+// held whole. progress, if any, gets the bytes as they are read, and a stop
+// there ends the reading with ECANCELED.
 class FileComparison {
 public:
-    explicit FileComparison(const sys::File &file);
+    explicit FileComparison(const sys::File &file, BookProgress *progress = nullptr);
     // The file's next bytes against these; a failed read is returned.
     int compare(QByteArrayView bytes);
     bool differs() const { return differs_; }
@@ -62,6 +64,7 @@ private:
     int readSome(qsizetype most, qsizetype &got);
 
     const sys::File &file_;
+    BookProgress *const progress_;
     Summing summing_;
     QByteArray buffer_;
     bool differs_ = false;

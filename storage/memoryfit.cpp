@@ -20,7 +20,7 @@ qint64 MemoryFor(const ColumnSize &size)
     return 2 * static_cast<qint64>(size.units) + kRowBytes * static_cast<qint64>(size.values);
 }
 
-MemoryFit CheckMemoryFit(const QStringList &paths)
+MemoryFit CheckMemoryFit(const QStringList &paths, BookProgress *progress)
 {
     MemoryFit fit;
     fit.sizes.resize(static_cast<size_t>(paths.size()));
@@ -49,8 +49,10 @@ MemoryFit CheckMemoryFit(const QStringList &paths)
     }
     need = kLoadOverhead;
     for (qsizetype k = 0; k < paths.size(); ++k) {
+        if (progress && progress->shouldStop())
+            break;
         auto &size = fit.sizes[static_cast<size_t>(k)];
-        size = MeasureColumnFile(paths[k]);
+        size = MeasureColumnFile(paths[k], nullptr, progress);
         if (size)
             need += MemoryFor(*size);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookprogress.h"
 #include "columnfile.h"
 
 #include <QString>
@@ -26,7 +27,8 @@ qint64 MemoryFor(const ColumnSize &size);
 
 // A file far larger than memory is refused from its size alone, at once;
 // otherwise each file is counted, which reads it but keeps nothing.
-MemoryFit CheckMemoryFit(const QStringList &paths);
+// progress gets the bytes counted; a stop there ends the counting.
+MemoryFit CheckMemoryFit(const QStringList &paths, BookProgress *progress = nullptr);
 
 // A file size as a person reads it: "2.0 GB", "512.0 MB", "10.0 KB", "100 バイト".
 QString SizeText(qint64 bytes);

@@ -14,7 +14,9 @@ namespace {
 
 const QString kLoading = QStringLiteral("読み込んでいます…");
 const QString kSaving = QStringLiteral("保存しています…");
-const QString kFinishing = QStringLiteral("保存を仕上げています…");
+const QString kSaveFinishing = QStringLiteral("保存を仕上げています…");
+const QString kErasing = QStringLiteral("消去しています…");
+const QString kEraseFinishing = QStringLiteral("消去を仕上げています…");
 const QString kStopping = QStringLiteral("中止しています…");
 constexpr int kSteps = 1000;
 
@@ -55,8 +57,9 @@ BookJob::~BookJob()
 void BookJob::load(std::function<void(const LoadOutcome &)> shown)
 {
     auto loaded = std::make_shared<LoadedBook>();
+    // Each file is counted, then read.
     start(
-        kLoading, [this, loaded](BookProgress &progress) { *loaded = book_.read(true, &progress); },
+        {kLoading, {}, 2}, [this, loaded](BookProgress &progress) { *loaded = book_.read(true, &progress); },
         [this, loaded, shown = std::move(shown)] {
             if (loaded->stopped)
                 return;
@@ -71,26 +74,45 @@ void BookJob::save(std::function<void(const FileError &)> failed)
 {
     // Taken here, on the lists' thread; the worker reads only this copy.
     auto values = std::make_shared<std::vector<ColumnModel::Builder>>(book_.valuesToSave());
-    auto error = std::make_shared<std::optional<FileError>>();
-    auto stopped = std::make_shared<bool>(false);
-    start(
-        kSaving,
-        [this, values, error, stopped](BookProgress &progress) {
-            *error = book_.save(*values, &progress);
-            *stopped = *error && error->value().code == ECANCELED && !progress.committed();
+    change(
+        {kSaving, kSaveFinishing},
+        [this, values](BookProgress &progress) {
+            auto error = book_.save(*values, &progress);
             values->clear();
+            return error;
         },
-        [this, error, stopped, failed = std::move(failed)] {
-            if (*error && !*stopped && failed)
+        std::move(failed));
+}
+
+void BookJob::erase(std::function<void(const FileError &)> failed)
+{
+    change({kErasing, kEraseFinishing}, [this](BookProgress &progress) { return book_.erase(&progress); },
+           std::move(failed));
+}
+
+void BookJob::change(const Texts &texts, std::function<std::optional<FileError>(BookProgress &)> work,
+                     std::function<void(const FileError &)> failed)
+{
+    auto error = std::make_shared<std::optional<FileError>>();
+    start(
+        texts,
+        [error, work = std::move(work)](BookProgress &progress) {
+            *error = work(progress);
+            // Stopped before the commit point: the book is as it was.
+            if (*error && error->value().code == ECANCELED && !progress.committed())
+                error->reset();
+        },
+        [error, failed = std::move(failed)] {
+            if (*error && failed)
                 failed(**error);
         });
 }
 
-void BookJob::start(const QString &what, std::function<void(BookProgress &)> work, std::function<void()> done)
+void BookJob::start(const Texts &texts, std::function<void(BookProgress &)> work, std::function<void()> done)
 {
     if (thread_)
         return;
-    what_ = what;
+    texts_ = texts;
     done_ = std::move(done);
     progress_ = std::make_unique<BookProgress>(observer_);
     focusBefore_ = QApplication::focusWidget();
@@ -138,14 +160,14 @@ void BookJob::updateDialog()
         return;
     const qint64 total = progress_->total();
     const qint64 done = progress_->done();
-    QString what = what_;
+    QString what = texts_.doing;
     if (progress_->committed())
-        what = kFinishing;
+        what = texts_.finishing;
     else if (progress_->stopRequested())
         what = kStopping;
     if (progress_->committed() || progress_->stopRequested())
         stopButton_->setEnabled(false);
-    dialog_->setLabelText(ProgressText(what, done, total));
+    dialog_->setLabelText(ProgressText(what, done / texts_.passes, total / texts_.passes));
     dialog_->setValue(total > 0 ? static_cast<int>(std::clamp<qint64>(done * kSteps / total, 0, kSteps)) : 0);
 }
 

@@ -19,8 +19,8 @@ class QWidget;
 
 namespace orinote {
 
-// Runs a book's Load or Save on a worker thread, so that its window keeps
-// repainting and its clock ticking. While it runs, the controls that would
+// Runs a book's Load, Save or Erase on a worker thread, so that its window
+// keeps repainting and its clock ticking. While it runs, the controls that would
 // race with it are disabled and the window does not close; after half a
 // second a modal dialog shows the bytes done and lets the user stop. The
 // lists change only on the window's thread, once a load is whole.
@@ -45,6 +45,8 @@ public:
     // failed runs with the save's error; a stop before the commit point is
     // no error: the book stays as it was.
     void save(std::function<void(const FileError &)> failed);
+    // The same for an erase, which changes no list.
+    void erase(std::function<void(const FileError &)> failed);
 
     bool running() const { return thread_ != nullptr; }
 
@@ -59,7 +61,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void start(const QString &what, std::function<void(BookProgress &)> work, std::function<void()> done);
+    // What the dialog says while the work runs, and once past its commit
+    // point; and how many times the work goes over each byte of the book,
+    // so that the dialog speaks of the book's own bytes.
+    struct Texts {
+        QString doing;
+        QString finishing;
+        int passes = 1;
+    };
+    void start(const Texts &texts, std::function<void(BookProgress &)> work, std::function<void()> done);
+    // A save or an erase: failed runs with its error, not after a stop.
+    void change(const Texts &texts, std::function<std::optional<FileError>(BookProgress &)> work,
+                std::function<void(const FileError &)> failed);
     void showDialog();
     void updateDialog();
     void stop();
@@ -76,7 +89,7 @@ private:
     ControlsOff racingOff_;
     QPointer<QWidget> focusBefore_;
     QPointer<QWidget> focusMovedTo_;
-    QString what_;
+    Texts texts_;
     QTimer dialogDelay_;
     QTimer dialogUpdates_;
     QPointer<QProgressDialog> dialog_;

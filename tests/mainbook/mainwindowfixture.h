@@ -51,7 +51,7 @@ protected:
         return found;
     }
 
-    // Clicks and waits for any Load or Save it started.
+    // Clicks and waits for any Load, Save or Erase it started.
     void click(const QString &name)
     {
         child<QAbstractButton>(name)->click();

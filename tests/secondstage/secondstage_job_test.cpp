@@ -113,5 +113,62 @@ TEST_F(SecondStageJobTest, ASavePastItsCommitPointIsFinished)
     EXPECT_EQ(ReadBytes(dir.filePath("secondstage3.data")), "\"first\"\r\n\"second\"\r\n");
 }
 
+// The clock goes on while an erase reads the book for its version; stopped
+// from the dialog before the commit point, it changes no file.
+TEST_F(SecondStageJobTest, AnEraseStoppedFromItsDialogLeavesEveryFileAsItWas)
+{
+    saveOneRow();
+    click("Command3");
+    ASSERT_TRUE(saveFailures.empty());
+    const auto before = SnapshotTree(dir.path());
+    job()->setObserver([this](BookProgress &) { gate.pass(); });
+
+    child<QAbstractButton>("Command4")->click();
+    ASSERT_TRUE(gate.reached());
+    EXPECT_TRUE(tickAt(QTime(12, 34, 56))) << "the clock box changes while the book is erased";
+    for (const char *racing : {"Command1", "Command2", "Command3", "Command4", "Command7", "Command6"})
+        EXPECT_FALSE(child<QWidget>(racing)->isEnabled()) << racing;
+    EXPECT_FALSE(window->close());
+    QProgressDialog *const dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->labelText().startsWith(QStringLiteral("消去しています…\n"))) << dialog->labelText().toStdString();
+    dialog->findChild<QPushButton *>(QStringLiteral("StopButton"))->click();
+    gate.open();
+    ASSERT_TRUE(WaitForBookJob(window.get()));
+
+    EXPECT_TRUE(eraseFailures.empty()) << "a stop is no failure";
+    EXPECT_EQ(SnapshotTree(dir.path()), before) << "no file changed, the history neither";
+    EXPECT_EQ(values(3), QStringList({"first", "second"}));
+}
+
+TEST_F(SecondStageJobTest, AnErasePastItsCommitPointIsFinished)
+{
+    stepHook = [this](SaveStep step, const QString &) {
+        if (step == SaveStep::RemoveColumn)
+            gate.pass();
+        return 0;
+    };
+    window = open();
+    saveOneRow();
+    click("Command3");
+
+    child<QAbstractButton>("Command4")->click();
+    ASSERT_TRUE(gate.reached());
+    QProgressDialog *const dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    QPushButton *const stop = dialog->findChild<QPushButton *>(QStringLiteral("StopButton"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->labelText().startsWith(QStringLiteral("消去を仕上げています…")); }))
+        << dialog->labelText().toStdString();
+    EXPECT_FALSE(stop->isEnabled());
+    stop->click();
+    gate.open();
+    ASSERT_TRUE(WaitForBookJob(window.get()));
+
+    EXPECT_TRUE(eraseFailures.empty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("secondstage.data")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("secondstage2.data")));
+    EXPECT_EQ(values(1).size(), 2) << "the lists stay as they are";
+}
+
 }  // namespace
 }  // namespace orinote::test

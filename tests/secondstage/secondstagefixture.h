@@ -55,7 +55,7 @@ protected:
         return found;
     }
 
-    // Clicks and waits for any Load or Save it started.
+    // Clicks and waits for any Load, Save or Erase it started.
     void click(const QString &name) const
     {
         child<QAbstractButton>(name)->click();

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 
@@ -346,7 +347,9 @@ TEST_F(BookTest, ALoadStoppedHalfWayLeavesTheListsAsTheyWere)
         bytes += column.size();
     }
 
-    for (const int stopAfter : {1, 3, 7}) {
+    // Each file is counted (one step each here), then read (a step every
+    // 4096 values): stopped while counting, at the first read step, and late.
+    for (const int stopAfter : {1, 7, 8, 30}) {
         int steps = 0;
         BookProgress progress([&](BookProgress &p) {
             if (++steps == stopAfter)
@@ -354,19 +357,30 @@ TEST_F(BookTest, ALoadStoppedHalfWayLeavesTheListsAsTheyWere)
         });
         LoadedBook loaded = main.read(true, &progress);
         EXPECT_TRUE(loaded.stopped) << stopAfter;
-        EXPECT_EQ(progress.total(), bytes);
-        EXPECT_LT(progress.done(), bytes) << "stopped before the end";
+        EXPECT_EQ(progress.total(), 2 * bytes);
+        EXPECT_LT(progress.done(), 2 * bytes) << "stopped before the end";
+        if (stopAfter <= 7) {
+            EXPECT_LE(progress.done(), bytes) << "stopped while counting: nothing was read";
+        }
         main.show(std::move(loaded));
         for (int k = 0; k < 7; ++k)
             EXPECT_EQ(main.values(k), QStringList{QStringLiteral("r%1").arg(k + 1)}) << stopAfter << " " << k;
     }
 
-    BookProgress whole;
+    std::vector<qint64> done;
+    BookProgress whole([&](BookProgress &p) {
+        EXPECT_LE(p.done(), p.total());
+        done.push_back(p.done());
+    });
     LoadedBook loaded = main.read(true, &whole);
     EXPECT_EQ(main.values(6), QStringList{"r7"}) << "reading alone changes no list";
     main.show(std::move(loaded));
-    EXPECT_EQ(whole.done(), bytes);
-    EXPECT_EQ(whole.total(), bytes);
+    EXPECT_EQ(whole.done(), 2 * bytes);
+    EXPECT_EQ(whole.total(), 2 * bytes);
+    ASSERT_GT(done.size(), 7u);
+    EXPECT_GT(done[0], 0) << "the counting moves the bar";
+    EXPECT_EQ(done[6], bytes) << "counting every file is half the work";
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
     for (int k = 0; k < 7; ++k)
         EXPECT_EQ(main.values(k).size(), 5000 * (k + 1)) << k;
 }
@@ -441,6 +455,63 @@ TEST_F(BookTest, ASaveStopsInsideALongColumn)
     EXPECT_LT(progress.done(), 6 << 20) << "stopped inside the first column";
     EXPECT_EQ(SnapshotDir(dir.path()), before);
     EXPECT_FALSE(book.files().hasUnfinishedSave());
+}
+
+// An erase reads every column file for the version it keeps: progress
+// counts those bytes, and a stop before the commit record changes nothing.
+TEST_F(BookTest, AnEraseCountsWhatItReadsAndStopsOnlyBeforeItsCommitPoint)
+{
+    // Files of two pieces read each, so that a stop can come inside one.
+    constexpr int kPieces = 14;
+    for (int k = 0; k < 7; ++k)
+        write(MainBookColumns()[static_cast<size_t>(k)].fileName, QByteArray("\"old\"\r\n").repeated(40000));
+    main.load();
+    main.appendRow({"v1", "v2", "v3", "v4", "v5", "v6", "v7"});
+    ASSERT_FALSE(main.save().has_value()) << "a first version, kept in the history";
+    qint64 bytes = 0;
+    for (const BookColumn &column : MainBookColumns())
+        bytes += read(column.fileName).size();
+    const auto before = test::SnapshotTree(dir.path());
+
+    const struct {
+        const char *when;
+        int stopAtStep;                 // the progress step that asks to stop, or
+        std::optional<SaveStep> stopAt;  // the step on disk that does
+        bool erased;
+    } cases[] = {
+        {"inside the first file", 1, std::nullopt, false},
+        {"at the end of the last file", kPieces, std::nullopt, false},
+        {"with the version staged, before the record", 0, SaveStep::SyncVersions, false},
+        {"once the record is on disk", 0, SaveStep::RemoveColumn, true},
+    };
+    for (const auto &c : cases) {
+        int steps = 0;
+        BookProgress progress([&](BookProgress &p) {
+            EXPECT_LE(p.done(), p.total()) << c.when;
+            if (++steps == c.stopAtStep)
+                p.requestStop();
+        });
+        Book book(MainBookColumns(), QDir(dir.path()));
+        book.setStepHook([&](SaveStep step, const QString &) {
+            if (step == c.stopAt)
+                progress.requestStop();
+            return 0;
+        });
+        const auto error = book.erase(&progress);
+        EXPECT_EQ(progress.total(), bytes) << c.when;
+        EXPECT_EQ(progress.committed(), c.erased) << c.when;
+        EXPECT_FALSE(book.files().hasUnfinishedSave()) << c.when;
+        if (c.erased) {
+            EXPECT_FALSE(error.has_value()) << c.when;
+            EXPECT_EQ(progress.done(), bytes) << c.when;
+            EXPECT_FALSE(QFile::exists(path("net.data"))) << c.when;
+        } else {
+            ASSERT_TRUE(error.has_value()) << c.when;
+            EXPECT_EQ(error->code, ECANCELED) << c.when;
+            EXPECT_EQ(test::SnapshotTree(dir.path()), before) << c.when;
+            EXPECT_EQ(steps, c.stopAtStep > 0 ? c.stopAtStep : kPieces) << c.when << ": nothing read past the stop";
+        }
+    }
 }
 
 TEST(ConvertedText, PutsEachLabelAndTextOnItsOwnLine)

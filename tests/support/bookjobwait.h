@@ -7,7 +7,7 @@
 
 namespace orinote::test {
 
-// Lets a window's Load or Save run to its end, as a user would wait for it.
+// Lets a window's Load, Save or Erase run to its end, as a user would wait for it.
 inline bool WaitForBookJob(const QWidget *window, int timeoutMs = 60000)
 {
     const BookJob *const job = window->findChild<BookJob *>(QStringLiteral("BookJob"));

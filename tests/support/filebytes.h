@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
 
@@ -41,6 +42,19 @@ inline std::map<QString, QByteArray> SnapshotDir(const QString &path)
     const auto entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo &info : entries)
         files[info.fileName()] = info.isDir() ? QByteArray("<dir>") : ReadBytes(info.filePath());
+    return files;
+}
+
+// The same for a whole tree, each entry named by its path under path.
+inline std::map<QString, QByteArray> SnapshotTree(const QString &path)
+{
+    std::map<QString, QByteArray> files;
+    const QDir root(path);
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        files[root.relativeFilePath(info.filePath())] = info.isDir() ? QByteArray("<dir>") : ReadBytes(info.filePath());
+    }
     return files;
 }
 
