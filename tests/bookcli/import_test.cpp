@@ -236,6 +236,10 @@ TEST_F(ImportTest, AppendsColumnsByPositionAfterWhatTheBookHolds)
         {"short rows padded", "a\r\nb,c\r\n", {{"a", "", "", "", "", "", ""}, {"b", "c", "", "", "", "", ""}}},
         {"line breaks become spaces", "\"x\ny\",\"p\r\nq\"\r\n", {{"x y", "p q", "", "", "", "", ""}}},
         {"blank lines skipped", "\r\nz\r\n\r\n", {{"z", "", "", "", "", "", ""}}},
+        // A first row is held as possible headings only while it can be them.
+        {"a first row with a value longer than any heading",
+         "名前,\"" + QByteArray(300000, 'x') + "\",,URL\r\n",
+         {{QStringLiteral("名前"), QString(300000, u'x'), "", "URL", "", "", ""}}},
     };
     std::vector<QStringList> expected = rowsOf(MainBook());
     for (const Case &c : cases) {
@@ -275,6 +279,10 @@ TEST_F(ImportTest, ARefusedFileLeavesEveryFileByteIdentical)
         {"a character the files cannot store", "a,b,c😀\r\n", {}, {"1 行目", "3 列目（E-mail(2）", "U+1F600"}},
         {"the first of several, after blank lines", "\r\n\r\nx,한\r\ny,😀\r\n", {}, {"3 行目", "2 列目", "U+D55C"}},
         {"a too wide row before a bad character", "1,2,3,4,5,6,7,8\r\n😀\r\n", {}, {"1 行目", "8 列目"}},
+        {"a too wide first row of long values", QByteArray(200000, 'x') + ",2,3,4,5,6,7,8\r\n", {},
+         {"1 行目", "8 列目"}},
+        {"a bad character deep in a long first value", QByteArray(200000, 'x') + "😀\r\n", {},
+         {"1 行目", "1 列目", "U+1F600"}},
         {"a code point that keeps a file's byte", "a,b\xF4\x8F\xBA\x81\r\n", {}, {"1 行目", "2 列目", "U+10FE81"}},
         {"bytes UTF-8 cannot read", "a,\xFF\xFE\r\n", {"--encoding", "utf-8"}, {"1 行目", "2 列目", "UTF-8"}},
         {"bytes no encoding can read", "ok\r\na,\x81\x20\r\n", {}, {"2 行目", "2 列目", "コードページ 932"}},
