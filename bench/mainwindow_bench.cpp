@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -22,11 +23,15 @@ constexpr int Rows = 32767;
 
 void Click(orinote::MainWindow &window, const char *name)
 {
+    // Load and Save end on their worker; the window waits in its event loop
+    // as it does in use (processEvents with a time limit would poll instead,
+    // taking a core from the worker).
+    auto *job = window.findChild<orinote::BookJob *>(QStringLiteral("BookJob"));
+    QEventLoop waiting;
+    QObject::connect(job, &orinote::BookJob::finished, &waiting, &QEventLoop::quit);
     window.findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
-    // Load and Save end on their worker.
-    const auto *job = window.findChild<orinote::BookJob *>(QStringLiteral("BookJob"));
-    while (job->running())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (job->running())
+        waiting.exec();
     // Let the views lay out what they now show.
     QCoreApplication::processEvents();
 }
