@@ -24,6 +24,83 @@ bool Contains(const std::vector<int> &list, int k)
     return std::find(list.begin(), list.end(), k) != list.end();
 }
 
+
+// Stages one column's new bytes beside its file. They are made once, a
+// piece at a time, and compared with the current file as they come; only
+// once they differ is the staged file made, with the bytes that matched
+// copied from the current file. So nothing is made twice, and a column
+// whose bytes would not change is never written.
+class ColumnStaging {
+public:
+    ColumnStaging(const StepRunner &steps, const QString &staged, int mode, const sys::File *current,
+                  FileComparison *comparison, BookProgress *progress)
+        : steps_(steps), staged_(staged), mode_(mode), current_(current), comparison_(comparison),
+          progress_(progress)
+    {
+    }
+
+    int take(QByteArrayView piece)
+    {
+        if (progress_ && progress_->shouldStop())
+            return ECANCELED;
+        if (!out_.isOpen()) {
+            if (comparison_) {
+                if (const int read = comparison_->compare(piece))
+                    return read;
+            }
+            if (comparison_ && !comparison_->differs()) {
+                matched_ += piece.size();
+                return advance(piece.size());
+            }
+            if (const int e = open())
+                return e;
+        }
+        if (const int e = sys::WriteAll(out_, piece))
+            return e;
+        return advance(piece.size());
+    }
+
+    // Once every piece is taken and the current file is known to differ:
+    // stages what matched if nothing is staged yet (the current file was
+    // longer, or there is none), then syncs and closes.
+    int finish()
+    {
+        int e = out_.isOpen() ? 0 : open();
+        if (e == 0)
+            e = steps_.run(SaveStep::SyncNew, staged_, [&] { return sys::SyncData(out_); });
+        if (e == 0)
+            e = steps_.run(SaveStep::CloseNew, staged_, [&] { return sys::Close(out_); });
+        return e;
+    }
+
+private:
+    int open()
+    {
+        int e = steps_.run(SaveStep::CreateNew, staged_, [&] { return sys::CreateFile(staged_, mode_, out_); });
+        if (e == 0) {
+            e = steps_.run(SaveStep::WriteNew, staged_,
+                           [&] { return matched_ > 0 ? sys::CopyStart(*current_, matched_, out_) : 0; });
+        }
+        return e;
+    }
+
+    int advance(qint64 bytes)
+    {
+        if (progress_)
+            progress_->advance(bytes);
+        return 0;
+    }
+
+    const StepRunner &steps_;
+    const QString staged_;
+    const int mode_;
+    const sys::File *const current_;
+    FileComparison *const comparison_;
+    BookProgress *const progress_;
+    sys::File out_;
+    qint64 matched_ = 0;  // bytes made so far that are the current file's
+};
+
 }  // namespace
 
 QString ColumnDestination(const QString &path)
@@ -138,9 +215,9 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         current[i] = ColumnDestination(columnPath(k));
         const bool changing = Contains(change.replace, k) || Contains(change.remove, k);
         // What is there now is read once, a piece at a time: for the
-        // version's manifest, and, against the new bytes as they are made
-        // and staged, to leave alone a file whose bytes would not change.
-        // Neither the old bytes nor the new are ever held whole.
+        // version's manifest, and, against the new bytes as they are made,
+        // to leave alone a file whose bytes would not change. Neither the
+        // old bytes nor the new are ever held whole.
         const bool replacing = Contains(change.replace, k);
         if (progress_ && progress_->shouldStop())
             return failed(columnPath(k), ECANCELED);
@@ -151,11 +228,12 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         // one it replaces counts its new bytes.
         if (e == 0)
             comparison.emplace(file, replacing ? nullptr : progress_);
-        const QString staged = NewVersionPath(current[i]);
-        sys::File out;
+        std::optional<ColumnStaging> staging;
         if (replacing) {
-            if (const int put = stageColumn(change, k, staged, modes[i], comparison ? &*comparison : nullptr, out))
-                return failed(columnPath(k), put);
+            staging.emplace(steps_, NewVersionPath(current[i]), modes[i], &file, comparison ? &*comparison : nullptr,
+                            progress_);
+            if (const int made = change.bytesOf(k, [&staging](QByteArrayView piece) { return staging->take(piece); }))
+                return failed(columnPath(k), made);
         }
         bool same = false;
         if (comparison)
@@ -163,7 +241,6 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
         sys::FileStatus status;
         if (e == 0)
             e = sys::Status(current[i], status);
-        file = sys::File();
         if (progress_ && progress_->shouldStop())
             return failed(columnPath(k), ECANCELED);
         if (e == 0) {
@@ -177,19 +254,12 @@ std::optional<FileError> BookFiles::commit(const Change &change) const
             record.remove.push_back(k);
         if (!replacing)
             continue;
-        if (manifest.files[i].present && same) {
-            // Never synced, so letting it go costs nothing on disk.
-            out = sys::File();
-            if (const int gone = steps_.run(SaveStep::RemoveNew, staged, [&] { return sys::Remove(staged); }))
-                return failed(staged, gone);
+        if (manifest.files[i].present && same)
             continue;
-        }
-        e = steps_.run(SaveStep::SyncNew, staged, [&] { return sys::SyncData(out); });
-        if (e == 0)
-            e = steps_.run(SaveStep::CloseNew, staged, [&] { return sys::Close(out); });
-        if (e != 0)
-            return failed(columnPath(k), e);
-        newFolders.insert(FolderOf(staged));
+        // What matched is copied from the current file, still open here.
+        if (const int put = staging->finish())
+            return failed(columnPath(k), put);
+        newFolders.insert(FolderOf(NewVersionPath(current[i])));
         record.replace.push_back(k);
     }
     if (record.replace.empty() && record.remove.empty())
@@ -332,29 +402,6 @@ bool BookFiles::hasUnfinishedSave() const
             return true;
     }
     return store().hasLeftovers();
-}
-
-int BookFiles::stageColumn(const Change &change, int column, const QString &staged, int mode,
-                           FileComparison *comparison, sys::File &out) const
-{
-    int e = steps_.run(SaveStep::CreateNew, staged, [&] { return sys::CreateFile(staged, mode, out); });
-    if (e != 0)
-        return e;
-    return steps_.run(SaveStep::WriteNew, staged, [&] {
-        return change.bytesOf(column, [&](QByteArrayView piece) {
-            if (progress_ && progress_->shouldStop())
-                return ECANCELED;
-            if (comparison) {
-                if (const int read = comparison->compare(piece))
-                    return read;
-            }
-            if (const int written = sys::WriteAll(out, piece))
-                return written;
-            if (progress_)
-                progress_->advance(piece.size());
-            return 0;
-        });
-    });
 }
 
 std::optional<FileError> BookFiles::replace(const ColumnBytes &bytesOf) const

@@ -78,10 +78,6 @@ private:
         ColumnBytes bytesOf;
     };
     std::optional<FileError> commit(const Change &change) const;
-    // Creates staged and writes column's new bytes into it, comparing them
-    // with the current file as they go; leaves it open for a sync.
-    int stageColumn(const Change &change, int column, const QString &staged, int mode, FileComparison *comparison,
-                    sys::File &out) const;
     std::optional<FileError> finish(const CommitRecord &record) const;
     std::optional<FileError> undo() const;
     std::optional<FileError> makeFolder(const QString &path) const;

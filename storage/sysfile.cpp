@@ -266,6 +266,23 @@ int CopyFileSynced(const File &from, const QString &path, int mode)
     return e;
 }
 
+int CopyStart(const File &from, qint64 count, const File &to)
+{
+    QByteArray buffer(1 << 18, Qt::Uninitialized);
+    for (qint64 at = 0; at < count;) {
+        const auto room = static_cast<size_t>(std::min<qint64>(buffer.size(), count - at));
+        const ssize_t n = Retrying([&] { return ::pread(from.fd(), buffer.data(), room, static_cast<off_t>(at)); });
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        if (const int e = WriteAll(to, QByteArrayView(buffer.constData(), n)))
+            return e;
+        at += n;
+    }
+    return 0;
+}
+
 int Status(const QString &path, FileStatus &out)
 {
     out = FileStatus{};

@@ -91,6 +91,9 @@ int Close(File &file);
 int WriteFileSynced(const QString &path, int mode, QByteArrayView bytes);
 // The same with the rest of an open file, copied a piece at a time.
 int CopyFileSynced(const File &from, const QString &path, int mode);
+// Writes the first count bytes of from to to, reading them by position, so
+// that from's own offset stays where it was. A file shorter than count is EIO.
+int CopyStart(const File &from, qint64 count, const File &to);
 
 // What path names, following symlinks. A missing path is no error.
 int Status(const QString &path, FileStatus &out);

@@ -133,7 +133,8 @@ TEST(History, VersionsShareUnchangedFiles)
 
 // The new bytes are compared with the file as they are made, a piece at a
 // time: a file is left alone, and no version kept, only when its bytes are
-// exactly the new ones, whichever piece a difference falls in.
+// exactly the new ones, whichever piece a difference falls in; the others
+// are never even staged.
 TEST(History, AFileIsLeftAloneOnlyWhenItsBytesAreExactlyTheNewOnes)
 {
     const QByteArray big = QByteArray("\"0123456789\"\r\n").repeated(300000);
@@ -167,7 +168,13 @@ TEST(History, AFileIsLeftAloneOnlyWhenItsBytesAreExactlyTheNewOnes)
             ::stat(QFile::encodeName(folder.file(k)).constData(), &st);
             before.push_back(st.st_ino);
         }
-        const auto error = folder.files().replace([&](int k, const ByteSink &sink) {
+        QStringList created;
+        const BookFiles files(folder.columns(), folder.dir(), [&created](SaveStep step, const QString &path) {
+            if (step == SaveStep::CreateNew)
+                created << path;
+            return 0;
+        });
+        const auto error = files.replace([&](int k, const ByteSink &sink) {
             const QByteArray bytes = k == 0 ? c.next : folder.oldBytes(k);
             // Pieces of an odd size, so that they straddle the reader's.
             for (qsizetype at = 0; at < bytes.size(); at += 100003) {
@@ -185,6 +192,7 @@ TEST(History, AFileIsLeftAloneOnlyWhenItsBytesAreExactlyTheNewOnes)
             EXPECT_EQ(st.st_ino == before[static_cast<size_t>(k)], k > 0 || same) << k;
         }
         EXPECT_EQ(folder.files().versions().size(), same ? 0u : 1u);
+        EXPECT_EQ(created.size(), same ? 0 : 1) << "only a file that changes is written: " << created.join(' ').toStdString();
     }
 }
 
