@@ -51,6 +51,18 @@ qsizetype LongestHeading()
     return longest;
 }
 
+// No book has more columns.
+qsizetype MostColumns()
+{
+    static const qsizetype most = [] {
+        qsizetype n = 0;
+        for (const BookDescription *book : AllBooks())
+            n = std::max(n, static_cast<qsizetype>(book->columns.size()));
+        return n;
+    }();
+    return most;
+}
+
 // Tab is kept; a line break inside a value becomes a space when it is saved.
 bool IsRefusedControl(char16_t c)
 {
@@ -88,15 +100,10 @@ public:
         if (!firstRecord_)
             return put(part, row);
         pending_ += part;
+        // Longer than any heading: the first record is a row of data.
         if (pending_.size() <= LongestHeading())
             return true;
-        // Longer than any heading: the first record is a row of data.
-        firstRecord_ = false;
-        for (const QString &value : std::as_const(first_)) {
-            if (!put(value, row) || !endField(row))
-                return false;
-        }
-        return put(std::exchange(pending_, {}), row);
+        return takeFirstAsData(row) && put(std::exchange(pending_, {}), row);
     }
 
     bool fieldEnd(qsizetype row) override
@@ -104,7 +111,10 @@ public:
         if (!firstRecord_)
             return endField(row);
         first_ << std::exchange(pending_, {});
-        return true;
+        // Wider than any book: a row of data, and too wide at that.
+        if (first_.size() <= MostColumns())
+            return true;
+        return takeFirstAsData(row);
     }
 
     bool recordEnd(qsizetype row) override
@@ -121,15 +131,25 @@ public:
                     return false;
                 }
             }
-            for (const QString &value : std::as_const(first_)) {
-                if (!put(value, row) || !endField(row))
-                    return false;
-            }
+            if (!takeFirstAsData(row))
+                return false;
         }
         for (; column_ < static_cast<qsizetype>(columns_.size()); ++column_)
             columns_[static_cast<size_t>(column_)].append(QStringView());
         column_ = 0;
         ++count_;
+        return true;
+    }
+
+    // The fields of the first record so far go in as values.
+    bool takeFirstAsData(qsizetype row)
+    {
+        firstRecord_ = false;
+        for (const QString &value : std::as_const(first_)) {
+            if (!put(value, row) || !endField(row))
+                return false;
+        }
+        first_.clear();
         return true;
     }
 

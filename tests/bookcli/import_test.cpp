@@ -281,6 +281,7 @@ TEST_F(ImportTest, ARefusedFileLeavesEveryFileByteIdentical)
         {"a too wide row before a bad character", "1,2,3,4,5,6,7,8\r\n😀\r\n", {}, {"1 行目", "8 列目"}},
         {"a too wide first row of long values", QByteArray(200000, 'x') + ",2,3,4,5,6,7,8\r\n", {},
          {"1 行目", "8 列目"}},
+        {"a first row wider than any book", QByteArray(",").repeated(100000) + "\r\n", {}, {"1 行目", "8 列目"}},
         {"a bad character deep in a long first value", QByteArray(200000, 'x') + "😀\r\n", {},
          {"1 行目", "1 列目", "U+1F600"}},
         {"a code point that keeps a file's byte", "a,b\xF4\x8F\xBA\x81\r\n", {}, {"1 行目", "2 列目", "U+10FE81"}},
