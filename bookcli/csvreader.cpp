@@ -1,5 +1,7 @@
 #include "csvreader.h"
 
+#include "inputtext.h"
+
 #include <QString>
 #include <QStringDecoder>
 
@@ -15,11 +17,6 @@ namespace {
 constexpr qsizetype kPartBytes = 64 << 10;
 // How often the bytes behind the reading are given back.
 constexpr qsizetype kConsumedEvery = 4 << 20;
-
-bool IsContinuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
 
 // Whether a byte ends an unquoted field, or may not stand in one.
 constexpr auto kStops = [] {
@@ -110,9 +107,7 @@ private:
     bool hand(const char *begin, const char *end)
     {
         while (begin < end) {
-            const char *stop = end - begin > kPartBytes ? begin + kPartBytes : end;
-            for (int back = 0; back < 3 && stop < end && IsContinuation(*stop); ++back)
-                --stop;
+            const char *const stop = Utf8PieceEnd(begin, end, kPartBytes);
             const QByteArrayView bytes(begin, stop);
             if (scratch_.size() < bytes.size())  // UTF-16 never needs more units than UTF-8 has bytes
                 scratch_.resize(bytes.size());

@@ -61,10 +61,7 @@ int ReadImportText(const QString &name, InputEncoding wanted, DecodedInput &out)
     bool valid = true, beyondAscii = false;
     qsizetype lines = 1;
     for (const char *at = text; at < end;) {
-        const char *stop = end - at > kPiece ? at + kPiece : end;
-        // A piece ends before a character, not inside one.
-        for (int back = 0; back < 3 && stop < end && (static_cast<unsigned char>(*stop) & 0xC0) == 0x80; ++back)
-            --stop;
+        const char *const stop = Utf8PieceEnd(at, end, kPiece);
         const QByteArrayView piece(at, stop);
         valid = valid && piece.isValidUtf8();
         beyondAscii = beyondAscii || std::any_of(piece.begin(), piece.end(), [](char b) { return b < 0; });

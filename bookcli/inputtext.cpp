@@ -87,4 +87,12 @@ QString EncodingOption(InputEncoding encoding)
     return encoding == InputEncoding::Cp932 ? QStringLiteral("cp932") : QStringLiteral("utf-8");
 }
 
+const char *Utf8PieceEnd(const char *at, const char *end, qsizetype most)
+{
+    const char *stop = end - at > most ? at + most : end;
+    for (int back = 0; back < 3 && stop < end && (static_cast<unsigned char>(*stop) & 0xC0) == 0x80; ++back)
+        --stop;
+    return stop;
+}
+
 }  // namespace orinote::bookcli

@@ -51,6 +51,10 @@ inline DecodedInput Decoded(QByteArray utf8, InputEncoding used, bool hadInvalid
 // of 表, ソ and 能 is 0x5C.
 DecodedInput DecodeInput(QByteArray bytes, InputEncoding wanted);
 
+// Where a piece of UTF-8 of at most most bytes from at should end: before a
+// character, never inside one.
+const char *Utf8PieceEnd(const char *at, const char *end, qsizetype most);
+
 // How messages name an encoding, and how --encoding does.
 QString EncodingName(InputEncoding encoding);
 QString EncodingOption(InputEncoding encoding);

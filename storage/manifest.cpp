@@ -100,16 +100,10 @@ FileSummary Summarize(QByteArrayView bytes)
     return summing.finish();
 }
 
-int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare, bool *same)
+int SummarizeFile(const sys::File &file, FileSummary &out)
 {
-    FileComparison comparison(file);
-    bool equal = false;
-    int e = comparison.compare(compare);
-    if (e == 0)
-        e = comparison.finish(out, equal);
-    if (same)
-        *same = equal;
-    return e;
+    bool same = false;
+    return FileComparison(file).finish(out, same);
 }
 
 QString ChangeKindName(ChangeKind kind)

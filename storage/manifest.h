@@ -70,9 +70,8 @@ private:
     bool differs_ = false;
 };
 
-// The summary of an open file, read to its end a piece at a time; same
-// tells whether its bytes are exactly those of compare.
-int SummarizeFile(const sys::File &file, FileSummary &out, QByteArrayView compare = {}, bool *same = nullptr);
+// The summary of an open file, read to its end a piece at a time.
+int SummarizeFile(const sys::File &file, FileSummary &out);
 
 enum class ChangeKind { Save, Erase, Restore };
 
